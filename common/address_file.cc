@@ -1,0 +1,49 @@
+#include "common/address_file.h"
+
+namespace street {
+
+bool AddressFile::Close() {
+  if (file_ == nullptr) return true;
+  bool ok = file_->Close();
+  file_ = nullptr;
+  return ok;
+}
+
+bool AddressFile::Fail() {
+  Close();
+  return false;
+}
+
+bool AddressFile::WriteAddressRecord(int16_t index, const AddressRecord& record) {
+  if (file_ == nullptr || index < 0) return false;
+  uint8_t blank[kAddressRecordSize];
+  EncodeAddressRecord(BlankAddressRecord(), blank);
+  const int64_t offset = int64_t{index} * kAddressRecordSize;
+  int64_t length = file_->SeekEnd();
+  if (length < 0) return Fail();
+  while (length < offset) {
+    if (!file_->Write(blank, kAddressRecordSize)) return Fail();
+    length = file_->SeekEnd();
+    if (length < 0) return Fail();
+  }
+  uint8_t bytes[kAddressRecordSize];
+  EncodeAddressRecord(record, bytes);
+  if (!file_->SeekTo(offset) || !file_->Write(bytes, kAddressRecordSize)) return Fail();
+  return true;
+}
+
+bool AddressFile::ReadAddressRecord(int16_t index, AddressRecord& record) {
+  uint8_t bytes[kAddressRecordSize];
+  EncodeAddressRecord(BlankAddressRecord(), bytes);
+  bool whole = false;
+  if (file_ != nullptr && index >= 0 && file_->SeekTo(int64_t{index} * kAddressRecordSize)) {
+    uint8_t got[kAddressRecordSize];
+    int64_t count = file_->Read(got, kAddressRecordSize);
+    for (int64_t i = 0; i < count; ++i) bytes[i] = got[i];
+    whole = count == kAddressRecordSize;
+  }
+  record = DecodeAddressRecord(bytes);
+  return whole;
+}
+
+}  // namespace street

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace street {
+
+inline constexpr int kAddressRecordSize = 20;
+inline constexpr int kSuffixSize = 3;   // 2 characters and the zero byte
+inline constexpr int kZipCodeSize = 6;  // 5 characters and the zero byte
+inline constexpr int kAddressWordMaxLength = 99;
+
+// The address part of one segment. Text fields are zero-terminated within
+// their width; a field that fills its width without a zero byte is read
+// no further.
+struct AddressRecord {
+  int32_t firstAddress;
+  char firstSuffix[kSuffixSize];
+  int32_t secondAddress;
+  char secondSuffix[kSuffixSize];
+  char zipCode[kZipCodeSize];
+};
+
+// Both numbers 0 and every text ".": a segment without address information.
+AddressRecord BlankAddressRecord();
+
+// The 20 packed bytes: numbers at 0 and 7, texts at 4, 11 and 14. The bytes
+// after a text's zero byte are written as zero.
+void EncodeAddressRecord(const AddressRecord& record, uint8_t (&bytes)[kAddressRecordSize]);
+AddressRecord DecodeAddressRecord(const uint8_t (&bytes)[kAddressRecordSize]);
+
+enum class AddressPartResult { ok, wordTooLong };
+
+// Fills a record from the text behind the bar: number, suffix, number,
+// suffix, zip code; a missing word gives 0 or the empty text. A word of
+// more than 99 characters is refused.
+AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record);
+
+// The address part as the street text writer puts it behind the name:
+// " | %ld %s %ld %s %s " with whitespace removed from the texts and an
+// empty text shown as ".". Gives the empty text for a record without
+// information. `out` must hold kAddressPartSize bytes.
+inline constexpr int kAddressPartSize = 64;
+std::size_t FormatAddressPart(const AddressRecord& record, char (&out)[kAddressPartSize]);
+
+}  // namespace street

@@ -1,0 +1,157 @@
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+
+#include "common/console.h"
+
+namespace street {
+namespace {
+
+// Every byte of standard input passes through this buffer.
+unsigned char inputBuffer[512];
+ssize_t inputLength = 0;
+ssize_t inputNext = 0;
+bool inputEnded = false;
+
+// Waits at most timeoutMs for input (forever when negative); -1 at the end.
+int NextInputByte(int timeoutMs) {
+  if (inputNext < inputLength) return inputBuffer[inputNext++];
+  if (inputEnded) return -1;
+  if (timeoutMs >= 0) {
+    struct pollfd waiting = {STDIN_FILENO, POLLIN, 0};
+    if (::poll(&waiting, 1, timeoutMs) <= 0) return -1;
+  }
+  ssize_t got;
+  do {
+    got = ::read(STDIN_FILENO, inputBuffer, sizeof inputBuffer);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    inputEnded = true;
+    return -1;
+  }
+  inputLength = got;
+  inputNext = 0;
+  return inputBuffer[inputNext++];
+}
+
+// Terminal settings for single keys, restored when it goes.
+class SingleKeyMode {
+ public:
+  explicit SingleKeyMode(bool echo) {
+    active_ = ::tcgetattr(STDIN_FILENO, &saved_) == 0;
+    if (!active_) return;
+    struct termios raw = saved_;
+    raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    if (echo) {
+      raw.c_lflag |= ECHO;
+    } else {
+      raw.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    }
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  ~SingleKeyMode() {
+    if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+
+ private:
+  struct termios saved_;
+  bool active_ = false;
+};
+
+bool InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+// The rest of an escape sequence after ESC: CSI (ESC [ ... final) or SS3
+// (ESC O x). Bytes that do not arrive soon end it.
+void SkipEscapeSequence() {
+  const int kWaitMs = 50;
+  int introducer = NextInputByte(kWaitMs);
+  if (introducer == 'O') {
+    NextInputByte(kWaitMs);
+  } else if (introducer == '[') {
+    for (int i = 0; i < 32; ++i) {
+      int c = NextInputByte(kWaitMs);
+      if (c < 0 || (c >= 0x40 && c <= 0x7E)) break;
+    }
+  }
+}
+
+}  // namespace
+
+void ConsolePrint(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void ConsolePrintF(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stdout, format, args);
+  va_end(args);
+}
+
+void ConsoleFlush() { std::fflush(stdout); }
+
+AnswerStatus ConsoleReadLine(char* buffer, std::size_t size) {
+  ConsoleFlush();
+  std::size_t length = 0;
+  bool tooLong = false;
+  bool zeroByte = false;
+  bool pendingCr = false;  // a CR right before the LF is not part of the answer
+  auto put = [&](char c) {
+    if (length + 1 < size) {
+      buffer[length++] = c;
+    } else {
+      tooLong = true;
+    }
+  };
+  for (;;) {
+    int c = NextInputByte(-1);
+    if (c < 0 || c == '\n') break;
+    if (pendingCr) put('\r');
+    pendingCr = c == '\r';
+    if (pendingCr) continue;
+    if (c == '\0') zeroByte = true;
+    put(static_cast<char>(c));
+  }
+  buffer[length] = '\0';
+  if (tooLong) return AnswerStatus::tooLong;
+  return zeroByte ? AnswerStatus::zeroByte : AnswerStatus::ok;
+}
+
+int ConsoleReadKey() {
+  ConsoleFlush();
+  if (inputNext < inputLength || !InputIsTerminal()) return NextInputByte(-1);
+  SingleKeyMode mode(true);
+  return NextInputByte(-1);
+}
+
+void ConsoleMoveCursor(int row, int column) {
+  if (OutputIsTerminal()) {
+    ConsolePrintF("\x1b[%d;%dH", row + 1, column + 1);
+  } else {
+    ConsolePrint("\n");
+  }
+}
+
+int WaitKey() {
+  if (OutputIsTerminal()) {
+    ConsoleMoveCursor(24, 0);
+  } else {
+    ConsolePrint("\n");
+  }
+  ConsolePrint("strike any key to continue ...");
+  ConsoleFlush();
+  if (!InputIsTerminal()) return NextInputByte(-1);
+  SingleKeyMode mode(false);
+  int key = NextInputByte(-1);
+  if (key == 0x1b) SkipEscapeSequence();
+  return key;
+}
+
+}  // namespace street

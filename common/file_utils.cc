@@ -1,0 +1,90 @@
+#include "common/file_utils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/console.h"
+#include "common/file_system.h"
+#include "common/text_utils.h"
+
+namespace street {
+
+uint8_t transferBuffer[kTransferBufferSize];
+
+namespace {
+const char* temporaryFileName = nullptr;
+}
+
+void SetTemporaryFileName(const char* name) { temporaryFileName = name; }
+
+[[noreturn]] void ExitKeepingTemporaryFile() {
+  ConsoleFlush();
+  std::_Exit(1);
+}
+
+[[noreturn]] void ExitProgram(int status) {
+  if (temporaryFileName != nullptr) RemoveFile(temporaryFileName);
+  ConsoleFlush();
+  std::_Exit(status);
+}
+
+[[noreturn]] void FatalExit(std::string_view message) {
+  ConsolePrint(message);
+  ExitProgram(1);
+}
+
+[[noreturn]] void IoErrorExit(const char* fileName) {
+  ConsolePrint("*** Read/Write Error on file: ");
+  ConsolePrint(fileName);
+  ConsolePrint(" ***");
+  ExitProgram(1);
+}
+
+int DriveOfFileName(const char* fileName) {
+  if (std::strchr(fileName, ':') == nullptr) return 0;
+  char work[100];
+  std::size_t length = std::strlen(fileName);
+  if (length >= sizeof work) length = sizeof work - 1;
+  std::memcpy(work, fileName, length);
+  work[length] = '\0';
+  ReplaceChar(work, ':', '\0');
+  StripWhitespace(work);
+  UpperCase(work);
+  if (work[0] >= 'A' && work[0] <= 'Z' && work[1] == '\0') return work[0] - 'A' + 1;
+  return 0;
+}
+
+int DiskFreeBytes(const char* fileName, int64_t& freeBytes) {
+  DriveOfFileName(fileName);  // every drive is the name's own file system here
+  return FreeBytesOfDirectory(fileName, freeBytes) ? 1 : 0;
+}
+
+int HasDiskSpace(const char* fileName, int64_t needed) {
+  int64_t freeBytes = 0;
+  if (!DiskFreeBytes(fileName, freeBytes)) return 0;
+  return freeBytes > needed ? 1 : 0;
+}
+
+int AppendFileTail(const char* source, int64_t offset, const char* destination) {
+  if (std::strcmp(source, destination) == 0) return 0;
+  File in, out;
+  bool sourceOpen = in.Open(source, OpenMode::read);
+  bool destinationOpen = out.Open(destination, OpenMode::append);
+  if (!sourceOpen || !destinationOpen) return 0;
+  int64_t size = in.SeekEnd();
+  if (size < 0) return 0;
+  if (!HasDiskSpace(destination, size - offset + kCopyMargin)) return 0;
+  if (!in.SeekTo(offset)) return 0;
+  int64_t position = in.Position();
+  while (position < size) {
+    int64_t chunk = size - position > kTransferBufferSize ? kTransferBufferSize : size - position;
+    if (in.Read(transferBuffer, chunk) != chunk) return 0;
+    if (!out.Write(transferBuffer, chunk)) return 0;
+    position += chunk;
+  }
+  in.Close();
+  return out.Close() ? 1 : 0;
+}
+
+}  // namespace street

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace street {
+
+// Each program's single buffer for bulk transfer.
+inline constexpr int kTransferBufferSize = 32766;
+extern uint8_t transferBuffer[kTransferBufferSize];
+
+// The free-space margin that a copy needs beyond its own bytes.
+inline constexpr int64_t kCopyMargin = 5000;
+
+// Names the program's own temporary file, which every exit deletes.
+void SetTemporaryFileName(const char* name);
+
+// The one way out of a program: deletes the temporary file, flushes the
+// console and ends the process.
+[[noreturn]] void ExitProgram(int status);
+
+// Ends with status 1 without deleting the temporary file, for a run whose
+// inputs name that file: it is then the user's file, not ours.
+[[noreturn]] void ExitKeepingTemporaryFile();
+
+// Prints the message, then ExitProgram(1).
+[[noreturn]] void FatalExit(std::string_view message);
+
+// "*** Read/Write Error on file: %s ***" with no line break, then ExitProgram(1).
+[[noreturn]] void IoErrorExit(const char* fileName);
+
+// The drive that a name's prefix selects: 1 to 26 for a single letter
+// before the first ':', blanks ignored; 0, the current drive, otherwise.
+int DriveOfFileName(const char* fileName);
+
+// Free bytes where the named file lives. 1 on success; on failure 0 and a
+// count of 0. Every drive prefix maps to the file system of the name's
+// directory, since this system has no drive letters.
+int DiskFreeBytes(const char* fileName, int64_t& freeBytes);
+
+// 1 when strictly more than `needed` bytes are free.
+int HasDiskSpace(const char* fileName, int64_t needed);
+
+// Appends the source's bytes from `offset` to its end onto the destination,
+// which is created when missing. 0 without copying for equal names, a file
+// that cannot be opened, or too little free space; 0 too when a read or a
+// write of the copy falls short. 1 when every byte was copied.
+int AppendFileTail(const char* source, int64_t offset, const char* destination);
+
+}  // namespace street

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+namespace street {
+
+inline constexpr int kSegmentCapacity = 4001;
+inline constexpr int kNameCapacity = 1501;
+inline constexpr int kSegmentRecordSize = 12;
+inline constexpr int kNameEntrySize = 30;
+inline constexpr int kNameMaxLength = kNameEntrySize - 1;
+inline constexpr int kTitleSize = 96;  // 95 characters and the zero byte
+inline constexpr int kTitleMaxLength = kTitleSize - 1;
+
+// One street segment. The record keeps the coordinates in the line order
+// 1, 3, 2, 4; the fields are named after their place in the text line.
+struct StreetSegment {
+  int16_t coord1;
+  int16_t coord3;
+  int16_t coord2;
+  int16_t coord4;
+  int16_t nameIndex;
+  uint16_t classBits;  // bits 0-6 class number, bits 8-11 letter code
+};
+
+// Count words store the last index in use, so an empty table is -1.
+struct SegmentTable {
+  StreetSegment records[kSegmentCapacity];
+  int16_t lastSegment;
+};
+
+struct NameTable {
+  char entries[kNameCapacity][kNameEntrySize];
+  int16_t lastName;
+};
+
+struct MapInfo {
+  char title[kTitleSize];
+  double mileageScale;
+  int16_t boundary1;
+  int16_t boundary2;
+  double travelCost;   // dollars per mile
+  double mileage;      // miles per gallon
+  double speedHighway;
+  double speedSurface;
+  double speedOther;
+};
+
+inline int ClassNumber(uint16_t classBits) { return classBits & 0x7F; }
+inline int ClassLetter(uint16_t classBits) { return (classBits >> 8) & 0xF; }
+
+// Replaces bits 0-6 with the low 7 bits of the number and bits 8-11 with
+// the low 4 bits of the letter code; every other bit keeps its value.
+inline uint16_t StoreClass(uint16_t classBits, int classNumber, int classLetter) {
+  unsigned bits = classBits & ~0x0F7Fu;
+  bits |= static_cast<unsigned>(classNumber) & 0x7Fu;
+  bits |= (static_cast<unsigned>(classLetter) & 0xFu) << 8;
+  return static_cast<uint16_t>(bits);
+}
+
+// The values used when there is no map information file.
+MapInfo DefaultMapInfo();
+
+}  // namespace street

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace street {
+
+// Blank, tab, LF, CR and form feed. The vertical tab is not whitespace.
+inline bool IsWhitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Word n of the text, counted from 1 (0 and below count as 1). With
+// restOfLine the result runs from that word to the end of the text, inner
+// and trailing whitespace included. Fewer than n words give the empty text.
+std::string_view GetWord(std::string_view text, int n, bool restOfLine);
+
+// Every position before the text's length, taken once at the start, that
+// holds `from` becomes `to`; replacing by a zero byte ends the text at the
+// first occurrence.
+void ReplaceChar(char* text, char from, char to);
+
+// The number of positions before the terminating zero byte that hold ch.
+int CountChar(std::string_view text, char ch);
+
+// Removes every whitespace character, not only those at the ends.
+void StripWhitespace(char* text);
+
+// a to z become A to Z; every other byte stays.
+void UpperCase(char* text);
+
+// The text of a zero-terminated field of `size` bytes; a field without a
+// zero byte gives all of its bytes.
+std::string_view FieldText(const char* field, std::size_t size);
+
+}  // namespace street

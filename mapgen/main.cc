@@ -1,0 +1,100 @@
+// mapgen: turns a street text file and a map information file into a
+// street file.
+#include <csignal>
+#include <cstring>
+
+#include "common/console.h"
+#include "common/file_system.h"
+#include "common/file_utils.h"
+#include "mapgen/map_info_reader.h"
+#include "mapgen/program_data.h"
+#include "mapgen/street_file_writer.h"
+#include "mapgen/street_text_reader.h"
+
+namespace mapgen {
+namespace {
+
+void PrintBanner() {
+  street::ConsolePrint("\n--- Text To Street Translator ---");
+  street::ConsolePrint("  \n    Version 2.01");
+  street::ConsolePrint("\n\n    Copyright (c) 2026, first released 2026");
+  street::ConsolePrint("\n    Orvane Engineering");
+  street::ConsolePrint("\n    For help, read the README that comes with this program");
+  street::ConsolePrint("\n    and the manual pages mapgen(1) and streetfile(5).");
+  street::ConsolePrint("\n    Questions and fault reports: see the README.");
+  street::ConsolePrint("\n\nThis program will convert a properly written text files");
+  street::ConsolePrint("\ninto a street file compatible with Orvane Engineering");
+  street::ConsolePrint("\nmapping software.");
+  street::ConsolePrint("\nRefer to your technical manual for details.");
+}
+
+// One file name from the console into a 100-byte field. A longer answer, or
+// one holding a zero byte, is refused: cut short it could name another file.
+void ReadName(char (&field)[kNameFieldSize]) {
+  switch (street::ConsoleReadLine(field, sizeof field)) {
+    case street::AnswerStatus::ok: return;
+    case street::AnswerStatus::tooLong:
+      street::FatalExit("\n*** A file name may have at most 99 characters ***");
+    case street::AnswerStatus::zeroByte:
+      street::FatalExit("\n*** A file name may not hold a zero byte ***");
+  }
+}
+
+// The street file must not replace an input or the temporary file. An input
+// that names the temporary file is refused as well, and kept.
+void CheckNames() {
+  const char* kMessage = "\n* error - input and output files must be different *";
+  if (street::SameFile(streetTextName, kAddressFileName) ||
+      (mapInfoName[0] != '\0' && street::SameFile(mapInfoName, kAddressFileName))) {
+    street::ConsolePrint(kMessage);
+    street::ExitKeepingTemporaryFile();
+  }
+  if (street::SameFile(streetTextName, outputName) ||
+      (mapInfoName[0] != '\0' && street::SameFile(mapInfoName, outputName)) ||
+      street::SameFile(outputName, kAddressFileName)) {
+    street::FatalExit(kMessage);
+  }
+}
+
+}  // namespace
+}  // namespace mapgen
+
+int main() {
+  using namespace mapgen;
+  std::signal(SIGXFSZ, SIG_IGN);  // an oversized file is a failed write, reported as such
+  std::strcpy(streetHeaderText, street::kStreetHeaderText);
+  street::SetTemporaryFileName(kAddressFileName);
+
+  PrintBanner();
+  street::ConsolePrint("\n\nInput street text filename: ");
+  ReadName(streetTextName);
+  if (streetTextName[0] == '\0') {
+    street::ConsolePrint("\nbye!");
+    street::ExitProgram(0);
+  }
+  street::ConsolePrint("\nInput information text filename: ");
+  street::ConsolePrint("\n(or press RETURN for default uncalibrated values):");
+  street::ConsolePrint("\n");
+  ReadName(mapInfoName);
+  street::ConsolePrint("\nOutput filename: ");
+  ReadName(outputName);
+  CheckNames();
+
+  street::ConsolePrint("\nDo you want address/zip code information included in the output? ");
+  int key = street::ConsoleReadKey();
+  includeAddressInfo = key == 'y' || key == 'Y';
+  street::ConsolePrint(includeAddressInfo
+                           ? "\n[YES] - address/zip code information will be included.\n"
+                           : "\n[NO] - address/zip code information will not be included.\n");
+
+  street::ConsolePrint("\nReading streets...");
+  ReadStreetText();
+  street::ConsolePrint("\nReading inf file...");
+  ReadMapInfo();
+  street::ConsolePrint("\nWriting streets...");
+  WriteStreetFile();
+  street::ConsolePrint("\nComplete.");
+  street::RemoveFile(kAddressFileName);
+  street::ConsolePrint("\nbye!");
+  street::ExitProgram(0);
+}
