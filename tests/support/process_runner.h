@@ -1,0 +1,58 @@
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace street_test {
+
+// A fresh directory under the system's temporary directory, removed when
+// the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  // The names in the directory, sorted.
+  std::vector<std::string> List() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  int status = -1;     // exit status, or 128 + signal
+  std::string output;  // everything the program wrote to standard output and error
+};
+
+struct RunOptions {
+  // Limits the size of files the program may write (RLIMIT_FSIZE), with
+  // SIGXFSZ ignored, so a write beyond it fails as on a full disk.
+  int64_t fileSizeLimit = -1;
+};
+
+// Runs the program in `directory` with `input` on standard input, a pipe
+// whose end of input follows the last byte.
+RunResult RunProgram(const std::string& program, const std::filesystem::path& directory,
+                     const std::string& input, const RunOptions& options = {});
+
+// The program under test, from the environment variable of that name
+// (set by CTest to the built binary).
+std::string ProgramPath(const char* variable);
+
+// Bytes from a list of values, for expected file contents.
+std::string Bytes(std::initializer_list<int> values);
+
+}  // namespace street_test
