@@ -1,0 +1,140 @@
+#include "common/address_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/memory_file.h"
+#include "common/address_file.h"
+
+namespace street {
+namespace {
+
+std::string Encoded(const AddressRecord& record) {
+  uint8_t bytes[kAddressRecordSize];
+  EncodeAddressRecord(record, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+std::string BytesOf(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+const std::string kBlankBytes =
+    BytesOf({0, 0, 0, 0, '.', 0, 0, 0, 0, 0, 0, '.', 0, 0, '.', 0, 0, 0, 0, 0});
+
+TEST(AddressRecord, BlankRecordBytes) { EXPECT_EQ(Encoded(BlankAddressRecord()), kBlankBytes); }
+
+TEST(AddressRecord, ParsesTheOverviewExample) {
+  AddressRecord record{};
+  ASSERT_EQ(ParseAddressPart(" 100 N 198 N 54021 \n", record), AddressPartResult::ok);
+  EXPECT_EQ(Encoded(record), BytesOf({100, 0, 0, 0, 'N', 0, 0, 198, 0, 0, 0, 'N', 0, 0, '5',
+                                      '4', '0', '2', '1', 0}));
+}
+
+TEST(AddressRecord, WordRules) {
+  AddressRecord record{};
+  ASSERT_EQ(ParseAddressPart(" -120 NORTH x SOUTHWEST 123456789 extra words", record),
+            AddressPartResult::ok);
+  EXPECT_EQ(record.firstAddress, -120);
+  EXPECT_STREQ(record.firstSuffix, "NO");
+  EXPECT_EQ(record.secondAddress, 0);  // x is not a number
+  EXPECT_STREQ(record.secondSuffix, "SO");
+  EXPECT_STREQ(record.zipCode, "12345");
+
+  ASSERT_EQ(ParseAddressPart(" 7", record), AddressPartResult::ok);
+  EXPECT_EQ(Encoded(record), BytesOf({7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  ASSERT_EQ(ParseAddressPart(" 0 . 0 . .", record), AddressPartResult::ok);
+  EXPECT_EQ(Encoded(record), kBlankBytes);
+}
+
+TEST(AddressRecord, RefusesAWordOverNinetyNineCharacters) {
+  AddressRecord record{};
+  EXPECT_EQ(ParseAddressPart(" 1 " + std::string(99, 'x'), record), AddressPartResult::ok);
+  EXPECT_EQ(ParseAddressPart(" 1 " + std::string(100, 'x'), record), AddressPartResult::wordTooLong);
+  EXPECT_EQ(ParseAddressPart(" 1 2 3 4 5 " + std::string(100, 'x'), record), AddressPartResult::ok)
+      << "words after the fifth are ignored";
+}
+
+TEST(AddressRecord, FormatsTheTail) {
+  struct Case {
+    std::string bytes;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {kBlankBytes, ""},
+      {std::string(20, '\0'), ""},
+      {BytesOf({0, 0, 0, 0, ' ', ' ', 0, 0, 0, 0, 0, ' ', 0, 0, ' ', '\t', 0, 0, 0, 0}), ""},
+      {BytesOf({120, 0, 0, 0, 'N', 0, 0, 198, 0, 0, 0, 0, 0, 0, '5', '4', '0', '2', '1', 0}),
+       " | 120 N 198 . 54021 "},
+      {BytesOf({0, 0, 0, 0, '.', 0, 0, 5, 0, 0, 0, '.', 0, 0, '.', 0, 0, 0, 0, 0}),
+       " | 0 . 5 . . "},
+      {BytesOf({120, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), " | 120 . 0 . . "},
+      {BytesOf({0, 0, 0, 0, ' ', 'N', 0, 0, 0, 0, 0, ' ', ' ', 0, 0, 0, 0, 0, 0, 0}),
+       " | 0 N 0 . . "},
+      // Texts that fill their field without a zero byte are taken no further.
+      {BytesOf({0xFF, 0xFF, 0xFF, 0xFF, 'A', 'B', 'C', 1, 0, 0, 0, 'D', 'E', 'F', 'G', 'H', 'I',
+                'J', 'K', 'L'}),
+       " | -1 ABC 1 DEF GHIJKL "},
+  };
+  for (const Case& c : cases) {
+    uint8_t bytes[kAddressRecordSize];
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes);
+    char out[kAddressPartSize];
+    std::size_t length = FormatAddressPart(DecodeAddressRecord(bytes), out);
+    EXPECT_EQ(std::string(out, length), c.tail);
+  }
+}
+
+TEST(AddressFile, FillsGapsWithBlankRecords) {
+  street_test::MemoryFile memory;
+  AddressFile file;
+  file.Attach(memory);
+  AddressRecord record{};
+  ASSERT_EQ(ParseAddressPart("1 A 2 B 3", record), AddressPartResult::ok);
+  ASSERT_TRUE(file.WriteAddressRecord(3, record));
+  ASSERT_EQ(memory.bytes().size(), 80u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(memory.bytes().substr(20 * i, 20), kBlankBytes);
+  EXPECT_EQ(memory.bytes().substr(60), Encoded(record));
+}
+
+TEST(AddressFile, ReplacesARecordInPlace) {
+  street_test::MemoryFile memory(std::string(100, 'x'));
+  AddressFile file;
+  file.Attach(memory);
+  ASSERT_TRUE(file.WriteAddressRecord(1, BlankAddressRecord()));
+  EXPECT_EQ(memory.bytes(), std::string(20, 'x') + kBlankBytes + std::string(60, 'x'));
+}
+
+TEST(AddressFile, AFailedWriteClosesTheFile) {
+  street_test::MemoryFile memory;
+  memory.writeLimit = 40;
+  AddressFile file;
+  file.Attach(memory);
+  EXPECT_TRUE(file.WriteAddressRecord(0, BlankAddressRecord()));
+  EXPECT_FALSE(file.WriteAddressRecord(2, BlankAddressRecord()));
+  EXPECT_TRUE(memory.closed());
+  EXPECT_FALSE(file.WriteAddressRecord(0, BlankAddressRecord()));
+  EXPECT_EQ(memory.bytes().size(), 40u);
+}
+
+TEST(AddressFile, ReadsAbsentAndShortRecordsAsBlank) {
+  std::string stored = BytesOf({9, 0, 0, 0, 'Q', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                       BytesOf({5, 0, 0, 0, 'Z'});
+  street_test::MemoryFile memory(stored);
+  AddressFile file;
+  file.Attach(memory);
+  AddressRecord record{};
+  EXPECT_TRUE(file.ReadAddressRecord(0, record));
+  EXPECT_EQ(record.firstAddress, 9);
+  EXPECT_FALSE(file.ReadAddressRecord(1, record));
+  EXPECT_EQ(Encoded(record), BytesOf({5, 0, 0, 0, 'Z', 0, 0, 0, 0, 0, 0, '.', 0, 0, '.', 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(file.ReadAddressRecord(2, record));
+  EXPECT_EQ(Encoded(record), kBlankBytes);
+}
+
+}  // namespace
+}  // namespace street
