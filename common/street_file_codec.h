@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/file_system.h"
 #include "common/street_tables.h"
 
 namespace street {
@@ -39,5 +40,47 @@ void EncodeTitleBlock(const char* title, uint8_t (&block)[kBlockSize]);
 // False, leaving the block alone, when a value is not finite or the text
 // would not fit in 99 characters.
 bool FormatParameterBlock(const MapInfo& info, uint8_t (&block)[kBlockSize]);
+
+// The reading side.
+
+enum class LoadResult {
+  ok,
+  notStreetFile,    // word 1 of the header text is not "Street"
+  badVersion,       // word 4 is neither "1.0" nor "2.0"
+  shortBlock,       // the file ends inside a block or a count word
+  countOutOfRange,  // a count word below -1 or beyond its table's capacity
+  missingZeroByte,  // a name entry or the title block without its zero byte
+  fewParameters,    // the parameter text gives fewer than 8 values
+  readError,
+};
+
+// What the loader saw on its way, so that the caller can print its messages
+// in order: the header echo, the verdict, then each count it got to.
+struct StreetFileLoad {
+  bool headerRead;                     // the whole header block came
+  char headerText[kBlockSize + 1];     // up to its first zero byte
+  char versionWord[kBlockSize + 1];    // word 4 of the header text, maybe empty
+  bool segmentCountRead;
+  int16_t segmentCountWord;            // the number of records minus one
+  bool nameCountRead;
+  int16_t nameCountWord;
+  int64_t addressRecordsOffset;        // the position just past the parameter block
+};
+
+// Reads a street file from its start up to the end of the parameter block,
+// each block with one read, and fills the tables and the map information.
+// Stops at the first fault; a count word out of range stops before its
+// table is touched. Never reads past a block nor writes past a table.
+LoadResult LoadStreetFile(ByteSource& in, SegmentTable& segments, NameTable& names, MapInfo& info,
+                          StreetFileLoad& load);
+
+// The title: the block's text up to its zero byte, cut at its first CR, at
+// most 95 characters, zero-filled. False when the block has no zero byte.
+bool DecodeTitleBlock(const uint8_t (&block)[kBlockSize], char (&title)[kTitleSize]);
+
+// Scans "%lf %d %d %lf %lf %lf %lf %lf " over the block's text, up to its
+// zero byte or over all 100 bytes when it has none. False unless all eight
+// values came; the fields already scanned are then set.
+bool ParseParameterBlock(const uint8_t (&block)[kBlockSize], MapInfo& info);
 
 }  // namespace street

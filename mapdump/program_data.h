@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/address_file.h"
+#include "common/address_record.h"
+#include "common/file_system.h"
+#include "common/file_utils.h"
+#include "common/street_file_codec.h"
+#include "common/street_tables.h"
+
+namespace mapdump {
+
+// Program-wide data of the street-to-text translator: zero at start, filled
+// by the dialogue and the phases in turn.
+inline constexpr int kNameFieldSize = 100;  // 99 characters and the zero byte
+inline constexpr char kAddressFileName[] = "mapdump.tmp";
+
+extern char inputName[kNameFieldSize];
+extern char streetTextName[kNameFieldSize];
+extern char mapInfoName[kNameFieldSize];
+extern bool includeAddressInfo;
+
+extern street::SegmentTable segmentTable;
+extern street::NameTable nameTable;
+extern street::MapInfo mapInfo;
+extern street::AddressRecord addressRecord;
+extern street::StreetFileLoad streetFileLoad;  // header text, counts, address records offset
+
+extern street::File addressFileHandle;
+extern street::AddressFile addressFile;
+// Serves the address records from the disk a block at a time.
+extern uint8_t addressBuffer[street::kTransferBufferSize];
+// Gathers the lines of the text file being written.
+extern uint8_t textBuffer[street::kTransferBufferSize];
+
+}  // namespace mapdump
