@@ -129,10 +129,40 @@ RunResult RunProgram(const std::string& program, const std::filesystem::path& di
   return result;
 }
 
+namespace {
+
+// Paths the build gives the test programs; the environment may override them.
+struct BuiltInPath {
+  const char* variable;
+  const char* path;
+};
+const BuiltInPath kBuiltInPaths[] = {
+#ifdef STREET_MAPGEN
+    {"MAPGEN", STREET_MAPGEN},
+#endif
+#ifdef STREET_MAPDUMP
+    {"MAPDUMP", STREET_MAPDUMP},
+#endif
+#ifdef STREET_CONSOLE_PROBE
+    {"CONSOLE_PROBE", STREET_CONSOLE_PROBE},
+#endif
+#ifdef STREET_EXAMPLES
+    {"STREET_EXAMPLES", STREET_EXAMPLES},
+#endif
+#ifdef STREET_TEST_DATA
+    {"STREET_TEST_DATA", STREET_TEST_DATA},
+#endif
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
 std::string ProgramPath(const char* variable) {
-  const char* value = std::getenv(variable);
-  if (value == nullptr) throw std::runtime_error(std::string("environment lacks ") + variable);
-  return value;
+  if (const char* value = std::getenv(variable)) return value;
+  for (const BuiltInPath& entry : kBuiltInPaths) {
+    if (entry.variable != nullptr && std::string(entry.variable) == variable) return entry.path;
+  }
+  throw std::runtime_error(std::string("no path known for ") + variable);
 }
 
 std::string Bytes(std::initializer_list<int> values) {

@@ -48,8 +48,9 @@ struct RunOptions {
 RunResult RunProgram(const std::string& program, const std::filesystem::path& directory,
                      const std::string& input, const RunOptions& options = {});
 
-// The program under test, from the environment variable of that name
-// (set by CTest to the built binary).
+// The program or directory under test: the environment variable of that
+// name when it is set, otherwise the path the build compiled in (MAPGEN,
+// MAPDUMP, CONSOLE_PROBE, STREET_EXAMPLES, STREET_TEST_DATA).
 std::string ProgramPath(const char* variable);
 
 // Bytes from a list of values, for expected file contents.

@@ -1,0 +1,146 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/process_runner.h"
+
+namespace street_test {
+namespace {
+
+// A program on the slave side of a fresh pseudo-terminal.
+class Terminal {
+ public:
+  Terminal(const std::string& program, const std::filesystem::path& directory) {
+    pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      if (::chdir(directory.c_str()) != 0) ::_exit(126);
+      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+
+  // Reads until `text` has appeared in the output, or a few seconds pass.
+  bool WaitFor(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output_.find(text, seen_) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !ReadSome(100)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+      }
+    }
+    seen_ = output_.find(text, seen_) + text.size();
+    return true;
+  }
+  void Type(const std::string& keys) {
+    ssize_t put = ::write(master_, keys.data(), keys.size());
+    ASSERT_EQ(put, static_cast<ssize_t>(keys.size()));
+  }
+  // Waits for the program to end; -1 when it does not.
+  int Finish() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      ReadSome(50);
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        while (ReadSome(50)) {
+        }
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+      }
+    }
+    return -1;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  bool ReadSome(int timeoutMs) {
+    struct pollfd ready = {master_, POLLIN, 0};
+    if (::poll(&ready, 1, timeoutMs) <= 0) return false;
+    char buffer[4096];
+    ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string output_;
+  std::size_t seen_ = 0;
+};
+
+TEST(Terminal, TheAddressAnswerIsOneKeyEchoedByTheTerminal) {
+  TempDir dir;
+  dir.Write("s.txt", "1 2 3 4 5 A | 1 N 2 S 3\n");
+  Terminal terminal(ProgramPath("MAPGEN"), dir.path());
+  ASSERT_TRUE(terminal.WaitFor("Input street text filename: "));
+  terminal.Type("s.txt\r");
+  ASSERT_TRUE(terminal.WaitFor("(or press RETURN for default uncalibrated values):"));
+  terminal.Type("\r");
+  ASSERT_TRUE(terminal.WaitFor("Output filename: "));
+  terminal.Type("out.str\r");
+  ASSERT_TRUE(terminal.WaitFor("included in the output? "));
+  terminal.Type("y");  // no Enter
+  ASSERT_TRUE(terminal.WaitFor("y\r\n[YES] - address/zip code information will be included."));
+  EXPECT_EQ(terminal.Finish(), 0);
+  EXPECT_EQ(dir.Read("out.str").size(), 366u);
+}
+
+TEST(Terminal, TheLimitMessageAndTheKeyWaitUseCursorAddressing) {
+  TempDir dir;
+  std::string text = "1 2 3 4 5 A\n";
+  for (int i = 0; i < 4001; ++i) text += "1 2 3 4 5 \"\n";
+  dir.Write("s.txt", text);
+  Terminal terminal(ProgramPath("MAPGEN"), dir.path());
+  ASSERT_TRUE(terminal.WaitFor("Input street text filename: "));
+  terminal.Type("s.txt\r\rout.str\rn");
+  ASSERT_TRUE(terminal.WaitFor("\x1b[23;2H*** Maximum streets limited to 4001"));
+  ASSERT_TRUE(terminal.WaitFor("\x1b[25;1Hstrike any key to continue ..."));
+  terminal.Type("\x1b[15~");  // F5: the whole sequence is one key
+  EXPECT_EQ(terminal.Finish(), 0);
+  EXPECT_EQ(terminal.output().find("[15~"), std::string::npos) << "the key is not echoed";
+  EXPECT_NE(terminal.output().find("Complete.\r\nbye!"), std::string::npos);
+}
+
+TEST(Terminal, AFunctionKeyEndsTheWaitAndLeavesNothingForTheNextAnswer) {
+  TempDir dir;
+  Terminal terminal(ProgramPath("CONSOLE_PROBE"), dir.path());
+  ASSERT_TRUE(terminal.WaitFor("strike any key to continue ..."));
+  terminal.Type("\x1bOP");  // F1
+  ASSERT_TRUE(terminal.WaitFor("[wait key 27, settings restored]"));
+  ASSERT_TRUE(terminal.WaitFor("line: "));
+  terminal.Type("abc\r");
+  ASSERT_TRUE(terminal.WaitFor("[line 'abc']"));
+  ASSERT_TRUE(terminal.WaitFor("key: "));
+  terminal.Type("n");
+  ASSERT_TRUE(terminal.WaitFor("[key 110, settings restored]"));
+  EXPECT_EQ(terminal.Finish(), 0);
+
+  Terminal letter(ProgramPath("CONSOLE_PROBE"), dir.path());
+  ASSERT_TRUE(letter.WaitFor("strike any key to continue ..."));
+  letter.Type("q");
+  ASSERT_TRUE(letter.WaitFor("[wait key 113, settings restored]"));
+  letter.Type("\x1b[1;5A\r");  // a cursor key typed into a line stays there
+  ASSERT_TRUE(letter.WaitFor("[line '\x1b[1;5A']"));
+  letter.Type("Y");
+  ASSERT_TRUE(letter.WaitFor("[key 89, settings restored]"));
+  EXPECT_EQ(letter.Finish(), 0);
+}
+
+}  // namespace
+}  // namespace street_test
