@@ -1,5 +1,6 @@
 #include "mapgen/street_file_writer.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/byte_order.h"
@@ -12,8 +13,10 @@
 namespace mapgen {
 namespace {
 
-// The largest table block: 4001 records of 12 bytes or 1501 entries of 30.
-uint8_t tableBytes[street::kNameCapacity * street::kNameEntrySize];
+// The larger table block: 4001 records of 12 bytes (48012); the 1501
+// entries of 30 bytes (45030) fit too.
+uint8_t tableBytes[street::kSegmentCapacity * street::kSegmentRecordSize];
+static_assert(sizeof tableBytes >= std::size_t{street::kNameCapacity} * street::kNameEntrySize);
 
 void WriteOrExit(street::File& file, const uint8_t* bytes, int64_t count) {
   if (!file.Write(bytes, count)) street::IoErrorExit(outputName);
