@@ -20,5 +20,8 @@ test: build
 asan-test:
 	$(MAKE) test PRESET=asan
 
+bench:
+	bash bench/run.sh
+
 clean:
 	rm -rf build build-asan build-fuzz build-release

@@ -1,0 +1,175 @@
+// Runs whole programs for the benchmark: wall time of two commands in
+// alternation, and the peak resident memory of one.
+//
+//   bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B
+//   bench_runner rss COMMAND
+//
+// A command is `[stdin=FILE] [rm=FILE]... PROGRAM [ARGUMENT]...`, run in the
+// current directory with standard input from FILE (or /dev/null) and its
+// output thrown away; each rm= file is removed before every run, outside the
+// timing, so that every run writes new files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Command {
+  std::string input = "/dev/null";
+  std::vector<std::string> removals;
+  std::vector<char*> argv;  // ends with a null pointer
+};
+
+[[noreturn]] void Fail(const char* what, const char* detail = "") {
+  std::fprintf(stderr, "bench_runner: %s%s\n", what, detail);
+  std::exit(2);
+}
+
+// Parses argv[from, to) into a command.
+Command ParseCommand(char** argv, int from, int to) {
+  Command command;
+  int i = from;
+  for (; i < to; ++i) {
+    if (std::strncmp(argv[i], "stdin=", 6) == 0) {
+      command.input = argv[i] + 6;
+    } else if (std::strncmp(argv[i], "rm=", 3) == 0) {
+      command.removals.emplace_back(argv[i] + 3);
+    } else {
+      break;
+    }
+  }
+  if (i == to) Fail("a command without a program");
+  for (; i < to; ++i) command.argv.push_back(argv[i]);
+  command.argv.push_back(nullptr);
+  return command;
+}
+
+void Prepare(const Command& command) {
+  for (const std::string& name : command.removals) ::unlink(name.c_str());
+}
+
+void CheckStatus(const Command& command, int status) {
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the run failed: ", command.argv[0]);
+}
+
+double Now() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One run, timed from the spawn to the end of the wait, in seconds.
+double TimedRun(const Command& command) {
+  Prepare(command);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, command.input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  double start = Now();
+  pid_t pid;
+  if (posix_spawnp(&pid, command.argv[0], &actions, nullptr, command.argv.data(), environ) != 0) {
+    Fail("cannot start ", command.argv[0]);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) Fail("wait failed");
+  double elapsed = Now() - start;
+  posix_spawn_file_actions_destroy(&actions);
+  CheckStatus(command, status);
+  return elapsed;
+}
+
+// Peak resident memory of one run in KiB. A forked child starts with a copy
+// of only this runner's private pages, which stay far below any program's
+// own, so the figure is the program's.
+long PeakResidentKib(const Command& command) {
+  Prepare(command);
+  pid_t pid = ::fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    int in = ::open(command.input.c_str(), O_RDONLY);
+    int out = ::open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execvp(command.argv[0], command.argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage;
+  if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait failed");
+  CheckStatus(command, status);
+  return usage.ru_maxrss;
+}
+
+double Quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  double at = q * static_cast<double>(values.size() - 1);
+  std::size_t low = static_cast<std::size_t>(at);
+  std::size_t high = std::min(low + 1, values.size() - 1);
+  return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
+}
+
+int TimePairs(int argc, char** argv) {
+  if (argc < 7) Fail("usage: bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B");
+  int pairs = std::atoi(argv[2]);
+  int warmup = std::atoi(argv[3]);
+  int split = 4;
+  while (split < argc && std::strcmp(argv[split], "::") != 0) ++split;
+  if (split == argc || pairs < 1 || warmup < 0)
+    Fail("usage: bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B");
+  Command a = ParseCommand(argv, 4, split);
+  Command b = ParseCommand(argv, split + 1, argc);
+  for (int i = 0; i < warmup; ++i) {
+    TimedRun(a);
+    TimedRun(b);
+  }
+  std::vector<double> timesA, timesB, ratios;
+  for (int i = 0; i < pairs; ++i) {
+    // Alternate which of the two goes first, so neither always follows the other.
+    double ta, tb;
+    if (i % 2 == 0) {
+      ta = TimedRun(a);
+      tb = TimedRun(b);
+    } else {
+      tb = TimedRun(b);
+      ta = TimedRun(a);
+    }
+    timesA.push_back(ta);
+    timesB.push_back(tb);
+    ratios.push_back(ta / tb);
+  }
+  std::printf("pairs %d\n", pairs);
+  std::printf("a_median_us %.0f\n", Quantile(timesA, 0.5) * 1e6);
+  std::printf("b_median_us %.0f\n", Quantile(timesB, 0.5) * 1e6);
+  std::printf("ratio_median %.3f\n", Quantile(ratios, 0.5));
+  std::printf("ratio_q1 %.3f\n", Quantile(ratios, 0.25));
+  std::printf("ratio_q3 %.3f\n", Quantile(ratios, 0.75));
+  std::printf("ratio_min %.3f\n", Quantile(ratios, 0.0));
+  std::printf("ratio_max %.3f\n", Quantile(ratios, 1.0));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "time") == 0) return TimePairs(argc, argv);
+  if (argc >= 3 && std::strcmp(argv[1], "rss") == 0) {
+    std::printf("%ld\n", PeakResidentKib(ParseCommand(argv, 2, argc)));
+    return 0;
+  }
+  Fail("usage: bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B | bench_runner rss COMMAND");
+}

@@ -1,0 +1,199 @@
+// The in-process cost of each phase on the largest map, in memory, with no
+// file or console in the way: street text parsing, street file encoding,
+// street file decoding and street text formatting. Each benchmark also
+// reports its time per segment (the "per_segment" counter).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/bench_map.h"
+#include "common/address_file.h"
+#include "common/street_file_codec.h"
+#include "common/street_tables.h"
+#include "mapgen/line_reader.h"
+#include "mapgen/street_text_reader.h"
+#ifdef STREET_BENCH_MAPDUMP
+#include "mapdump/street_text_writer.h"
+#endif
+
+namespace {
+
+// A file in memory whose storage is kept from one iteration to the next,
+// so that no iteration pays for growing it.
+class MemoryFile : public street::RandomAccess {
+ public:
+  MemoryFile() = default;
+  explicit MemoryFile(const std::string& bytes) : bytes_(bytes), length_(bytes.size()) {}
+
+  void Reset(bool keepContents) {
+    position_ = 0;
+    if (!keepContents) length_ = 0;
+  }
+  std::string bytes() const { return bytes_.substr(0, length_); }
+
+  int64_t Read(uint8_t* buffer, int64_t count) override {
+    std::size_t take =
+        position_ < length_ ? std::min(length_ - position_, static_cast<std::size_t>(count)) : 0;
+    std::memcpy(buffer, bytes_.data() + position_, take);
+    position_ += take;
+    return static_cast<int64_t>(take);
+  }
+  int64_t Position() const override { return static_cast<int64_t>(position_); }
+  bool Write(const uint8_t* data, int64_t count) override {
+    std::size_t end = position_ + static_cast<std::size_t>(count);
+    if (end > bytes_.size()) bytes_.resize(std::max(end, 2 * bytes_.size()));
+    std::memcpy(bytes_.data() + position_, data, static_cast<std::size_t>(count));
+    position_ = end;
+    length_ = std::max(length_, end);
+    return true;
+  }
+  bool SeekTo(int64_t offset) override {
+    position_ = static_cast<std::size_t>(offset);
+    return true;
+  }
+  int64_t SeekEnd() override {
+    position_ = length_;
+    return static_cast<int64_t>(length_);
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string bytes_;
+  std::size_t length_ = 0;
+  std::size_t position_ = 0;
+};
+
+// Tables of static lifetime, as in the programs.
+street::SegmentTable segments;
+street::NameTable names;
+street::MapInfo mapInfo;
+street::AddressRecord current;
+
+void CountSegments(benchmark::State& state) {
+  state.counters["per_segment"] =
+      benchmark::Counter(street_bench::kBenchSegments,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * street_bench::kBenchSegments);
+}
+
+[[noreturn]] void Abort(const char* what) {
+  std::fprintf(stderr, "phase_bench: %s\n", what);
+  std::abort();
+}
+
+// The tables and the address records of the largest map, as mapgen leaves them.
+const std::string& AddressRecords() {
+  static const std::string records = [] {
+    const street_bench::BenchMap map = street_bench::MakeLargestMap();
+    MemoryFile text(map.streetText), addresses;
+    mapgen::LineReader reader;
+    reader.Attach(text);
+    street::AddressFile file;
+    file.Attach(addresses);
+    static char line[mapgen::kLineBufferSize];
+    mapgen::StreetTextResult result =
+        mapgen::ReadStreetLines(reader, segments, names, file, current, true, line);
+    if (result.error != mapgen::StreetTextError::none ||
+        segments.lastSegment + 1 != street_bench::kBenchSegments ||
+        names.lastName + 1 != street_bench::kBenchNames) {
+      Abort("the largest map was not read whole");
+    }
+    mapInfo = street::DefaultMapInfo();
+    return addresses.bytes();
+  }();
+  return records;
+}
+
+// The street file bytes up to the end of the parameter block.
+std::string EncodeStreetFile() {
+  static uint8_t tables[street::kSegmentCapacity * street::kSegmentRecordSize];  // the larger table
+  uint8_t block[street::kBlockSize];
+  std::string file;
+  auto append = [&](const uint8_t* bytes, std::size_t count) {
+    file.append(reinterpret_cast<const char*>(bytes), count);
+  };
+  street::EncodeHeaderBlock(street::kStreetHeaderText, block);
+  append(block, sizeof block);
+  uint8_t word[2] = {static_cast<uint8_t>(segments.lastSegment & 0xFF),
+                     static_cast<uint8_t>((segments.lastSegment >> 8) & 0xFF)};
+  append(word, 2);
+  append(tables, street::EncodeSegmentRecords(segments, tables));
+  word[0] = static_cast<uint8_t>(names.lastName & 0xFF);
+  word[1] = static_cast<uint8_t>((names.lastName >> 8) & 0xFF);
+  append(word, 2);
+  append(tables, street::EncodeNameEntries(names, tables));
+  street::EncodeTitleBlock(mapInfo.title, block);
+  append(block, sizeof block);
+  if (!street::FormatParameterBlock(mapInfo, block)) Abort("parameters do not fit");
+  append(block, sizeof block);
+  return file;
+}
+
+void StreetTextParsing(benchmark::State& state) {
+  AddressRecords();
+  const std::string text = street_bench::MakeLargestMap().streetText;
+  static char line[mapgen::kLineBufferSize];
+  MemoryFile source(text), addresses;
+  for (auto _ : state) {
+    source.Reset(true);
+    addresses.Reset(false);
+    mapgen::LineReader reader;
+    reader.Attach(source);
+    street::AddressFile file;
+    file.Attach(addresses);
+    mapgen::StreetTextResult result =
+        mapgen::ReadStreetLines(reader, segments, names, file, current, true, line);
+    if (result.error != mapgen::StreetTextError::none) Abort("parsing failed");
+    benchmark::DoNotOptimize(segments);
+  }
+  CountSegments(state);
+}
+BENCHMARK(StreetTextParsing);
+
+void StreetFileEncoding(benchmark::State& state) {
+  AddressRecords();
+  for (auto _ : state) {
+    std::string file = EncodeStreetFile();
+    benchmark::DoNotOptimize(file.data());
+  }
+  CountSegments(state);
+}
+BENCHMARK(StreetFileEncoding);
+
+#ifdef STREET_BENCH_MAPDUMP
+void StreetFileDecoding(benchmark::State& state) {
+  MemoryFile source(EncodeStreetFile() + AddressRecords());
+  for (auto _ : state) {
+    source.Reset(true);
+    street::StreetFileLoad load;
+    if (street::LoadStreetFile(source, segments, names, mapInfo, load) != street::LoadResult::ok) {
+      Abort("decoding failed");
+    }
+    benchmark::DoNotOptimize(segments);
+  }
+  CountSegments(state);
+}
+BENCHMARK(StreetFileDecoding);
+
+void StreetTextFormatting(benchmark::State& state) {
+  MemoryFile addresses(AddressRecords()), out;
+  for (auto _ : state) {
+    addresses.Reset(true);
+    out.Reset(false);
+    street::AddressFile file;
+    file.Attach(addresses);
+    if (!mapdump::WriteStreetLines(segments, names, &file, current, out)) Abort("formatting failed");
+  }
+  CountSegments(state);
+}
+BENCHMARK(StreetTextFormatting);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
