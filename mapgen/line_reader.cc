@@ -1,5 +1,8 @@
 #include "mapgen/line_reader.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "common/file_utils.h"
 
 namespace mapgen {
@@ -40,13 +43,20 @@ LineStatus LineReader::ReadLine(char* buffer, std::size_t size) {
         return got == 0 ? LineStatus::end : LineStatus::readError;
       }
     }
-    char c = static_cast<char>(transferBuffer[nextByte_++]);
-    if (length + 1 < size) {
-      buffer[length++] = c;
-    } else {
-      tooLong = true;
-    }
-    if (c == '\n') break;
+    // The bytes up to the next LF, or to the end of what was read, go in one
+    // copy; what does not fit in size - 1 bytes is passed over.
+    const uint8_t* start = transferBuffer + nextByte_;
+    const std::size_t available = static_cast<std::size_t>(bytesInBuffer_ - nextByte_);
+    const void* lineFeed = std::memchr(start, '\n', available);
+    const std::size_t take =
+        lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(lineFeed) - start) + 1 : available;
+    const std::size_t room = size > length + 1 ? size - 1 - length : 0;
+    const std::size_t kept = take < room ? take : room;
+    std::memcpy(buffer + length, start, kept);
+    length += kept;
+    if (kept < take) tooLong = true;
+    nextByte_ += static_cast<int>(take);
+    if (lineFeed != nullptr) break;
   }
   buffer[length] = '\0';
   return tooLong ? LineStatus::tooLong : LineStatus::line;
