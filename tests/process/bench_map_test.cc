@@ -1,7 +1,8 @@
 // The benchmark's largest map: mapgen must take all of it, and the files and
 // console text that both programs make of it must stay the same byte for
 // byte, whatever is done to make them faster. The digests below were taken
-// from the programs before any work on their speed.
+// from the programs before any work on their speed (sha256sum of the files
+// and of the console text).
 #include "bench/bench_map.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,9 @@ class BenchMapRun : public ::testing::Test {
   RunResult Mapgen() {
     return RunProgram(ProgramPath("MAPGEN"), dir_.path(), "streets.txt\nmapinfo.txt\nmap.str\ny");
   }
+  RunResult Mapdump(const std::string& answers) {
+    return RunProgram(ProgramPath("MAPDUMP"), dir_.path(), answers);
+  }
   TempDir dir_;
 };
 
@@ -154,6 +158,33 @@ TEST_F(BenchMapRun, MapgenOutputsMatchTheRecordedDigests) {
   ASSERT_EQ(result.status, 0);
   EXPECT_EQ(Sha256(result.output), "bf8a284806939e51daa2b2b8d0a0f35c49961fff50dd477ea691f7d8a233db26");
   EXPECT_EQ(Sha256(dir_.Read("map.str")), "7d9be90898b0046ba1bce2e50397bb33248b0296693220f931ccc95108dd6174");
+}
+
+TEST_F(BenchMapRun, MapdumpOutputsMatchTheRecordedDigests) {
+  ASSERT_EQ(Mapgen().status, 0);
+  RunResult result = Mapdump("map.str\nstreets.out\nmapinfo.out\ny");
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(Sha256(result.output), "ace258f4a22dcb084c34877979b06490f0022adff8a2f100799142e6f26ecc49");
+  EXPECT_EQ(Sha256(dir_.Read("streets.out")),
+            "11b31fc8da8093bfb4e96db2aa6a695c541f0589a0ada7c00be4193599f4ee11");
+  EXPECT_EQ(Sha256(dir_.Read("mapinfo.out")),
+            "b52b03b809bc201bf8d5a8311b46318e956d2c5658dba63f821abbfaea052cd7");
+
+  RunResult plain = Mapdump("map.str\nplain.out\nplain.inf\nn");
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(Sha256(plain.output), "4bf05efd35eb14a9fae54045fc6776173674d33882071fb2f7a5a68f75c27bec");
+  EXPECT_EQ(Sha256(dir_.Read("plain.out")),
+            "fb049cfc5fc36ee8129a9c0d76d0eee1e44766a92f56dca6884324b4fe02c5a7");
+}
+
+// The generator writes the lines in mapdump's own columns, so the round
+// trip through both programs gives back both files unchanged.
+TEST_F(BenchMapRun, TheLargestMapComesBackByteForByte) {
+  ASSERT_EQ(Mapgen().status, 0);
+  ASSERT_EQ(Mapdump("map.str\nstreets.out\nmapinfo.out\ny").status, 0);
+  const street_bench::BenchMap map = street_bench::MakeLargestMap();
+  EXPECT_TRUE(dir_.Read("streets.out") == map.streetText);
+  EXPECT_TRUE(dir_.Read("mapinfo.out") == map.mapInfo);
 }
 
 }  // namespace
