@@ -25,3 +25,15 @@ bench:
 
 clean:
 	rm -rf build build-asan build-fuzz build-release
+
+# The build tree of the preset: build, build-asan, build-release ...
+BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
+
+# Installs the two programs and the manual pages under PREFIX
+# (bin/, share/man/man1, share/man/man5).
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# Builds the Debian package in the build tree.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB

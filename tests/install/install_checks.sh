@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Checks of the manual pages, the install tree and the Debian package, as a
+# user meets them. Usage: install_checks.sh CHECK SOURCE_DIR BUILD_DIR
+set -euo pipefail
+
+check=$1
+source_dir=$(cd "$2" && pwd)
+build_dir=$(cd "$3" && pwd)
+pages=("$source_dir/man/mapgen.1" "$source_dir/man/mapdump.1" "$source_dir/man/streetfile.5")
+installed=(bin/mapdump bin/mapgen share/man/man1/mapdump.1.gz share/man/man1/mapgen.1.gz
+           share/man/man5/streetfile.5.gz)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/install_checks.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+need() {
+  command -v "$1" >/dev/null || fail "$1 is not installed (Debian package: $2)"
+}
+
+# Every message of mandoc's lint, down to style hints, fails the page.
+lint_page() {
+  local output status=0
+  output=$(mandoc -Tlint "$1" 2>&1) || status=$?
+  if [ "$status" -ne 0 ] || [ -n "$output" ]; then
+    echo "$output" >&2
+    return 1
+  fi
+}
+
+check_man_lint() {
+  need mandoc mandoc
+  # The check itself must see a fault: an unknown macro and a missing date.
+  printf '.TH BROKEN 1\n.SH NAME\nbroken \\- a page\n.XX\n' > "$work/broken.1"
+  if lint_page "$work/broken.1" 2>/dev/null; then fail "mandoc -Tlint found nothing in a broken page"; fi
+  for page in "${pages[@]}"; do
+    lint_page "$page" || fail "mandoc -Tlint reports on $page"
+  done
+}
+
+# man -l renders the page without a warning, within 80 columns, with the
+# sections that a user looks for.
+check_man_render() {
+  need man man-db
+  for page in "${pages[@]}"; do
+    local text="$work/$(basename "$page").txt" errors="$work/errors"
+    LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" > "$text" 2> "$errors" ||
+      fail "man -l $page failed: $(cat "$errors")"
+    [ ! -s "$errors" ] || fail "man -l $page warns: $(cat "$errors")"
+    local width
+    width=$(LC_ALL=C.UTF-8 wc -L < "$text")
+    [ "$width" -le 80 ] || fail "$page renders $width columns wide"
+    local sections=(NAME DESCRIPTION "SEE ALSO")
+    case "$page" in
+      *.1) sections+=(SYNOPSIS "THE DIALOGUE" "RUNNING FROM A SCRIPT" FILES "EXIT STATUS" EXAMPLES DIAGNOSTICS) ;;
+      *.5) sections+=("THE STREET FILE" "THE STREET TEXT FILE" "THE MAP INFORMATION FILE" "ROUND TRIP") ;;
+    esac
+    for section in "${sections[@]}"; do
+      grep -qx "$section" "$text" || fail "$page has no section $section"
+    done
+  done
+}
+
+# The number of segments and of name entries of a street text file: one
+# segment a line, one name for every line without a ditto mark.
+count_segments() { grep -c '' "$1"; }
+count_names() { grep -vc '"' "$1"; }
+
+run_mapgen() {  # BIN TEXT INFO OUTPUT
+  printf '%s\n%s\n%s\ny' "$2" "$3" "$4" | "$1/mapgen" > "$work/console" ||
+    fail "mapgen ($2 -> $4) ended with status $?: $(cat "$work/console")"
+  grep -q 'Complete\.' "$work/console" || fail "mapgen did not complete: $(cat "$work/console")"
+}
+
+run_mapdump() {  # BIN STREET TEXT INFO
+  "$1/mapdump" > "$work/console" <<EOF || fail "mapdump ($2) ended with status $?: $(cat "$work/console")"
+$2
+$3
+$4
+y
+EOF
+  grep -q 'Complete\.' "$work/console" || fail "mapdump did not complete: $(cat "$work/console")"
+}
+
+# cmake --install into a fresh prefix gives exactly the two programs and the
+# three pages; the installed programs convert the example map both ways,
+# and man finds the installed pages.
+check_install_run() {
+  need man man-db
+  local prefix="$work/prefix"
+  cmake --install "$build_dir" --prefix "$prefix" > "$work/install.log" ||
+    fail "cmake --install failed: $(cat "$work/install.log")"
+  local found expected
+  found=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+  expected=$(printf '%s\n' "${installed[@]}" | LC_ALL=C sort)
+  [ "$found" = "$expected" ] || fail "installed files differ: got"$'\n'"$found"
+
+  local run="$work/run"
+  mkdir "$run"
+  cp "$source_dir/examples/streets.txt" "$source_dir/examples/mapinfo.txt" "$run/"
+  cd "$run"
+  run_mapgen "$prefix/bin" streets.txt mapinfo.txt town.str
+  local segments names size
+  segments=$(count_segments streets.txt)
+  names=$(count_names streets.txt)
+  size=$(wc -c < town.str)
+  [ "$size" -eq $((304 + 32 * segments + 30 * names)) ] ||
+    fail "town.str is $size bytes for $segments segments and $names names"
+  [ "$(head -c 23 town.str)" = "Street File Version 2.0" ] || fail "town.str has no version 2.0 header"
+
+  run_mapdump "$prefix/bin" town.str back.txt back.inf
+  [ "$(grep -c $'\r$' back.txt)" -eq "$segments" ] || fail "back.txt lacks a CR LF line per segment"
+  [ "$(grep -c $'\r$' back.inf)" -eq 6 ] || fail "back.inf is not six CR LF lines"
+  # Once written by mapdump, the text files come back unchanged.
+  run_mapgen "$prefix/bin" back.txt back.inf town2.str
+  run_mapdump "$prefix/bin" town2.str back2.txt back2.inf
+  cmp back.txt back2.txt || fail "the street text changed on the second round"
+  cmp back.inf back2.inf || fail "the map information changed on the second round"
+  [ ! -e mapgen.tmp ] && [ ! -e mapdump.tmp ] || fail "a temporary file was left behind"
+
+  for page in "1 mapgen" "1 mapdump" "5 streetfile"; do
+    set -- $page
+    local where
+    where=$(man -M "$prefix/share/man" -w "$1" "$2") || fail "man does not find $2($1) in the prefix"
+    [ "$where" = "$prefix/share/man/man$1/$2.$1.gz" ] || fail "man finds $2($1) at $where"
+  done
+}
+
+# The Debian package holds the two programs and the three pages under /usr,
+# names its dependencies, installs into a private dpkg root and is removed
+# from it without a trace.
+check_package() {
+  need dpkg-deb dpkg
+  need cpack cmake
+  cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/package" > "$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+  local debs=("$work"/package/*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
+  local deb=${debs[0]}
+
+  local files expected
+  files=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $6}' | LC_ALL=C sort)
+  expected=$(printf './usr/%s\n' "${installed[@]}" | LC_ALL=C sort)
+  [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"
+  dpkg-deb -c "$deb" | awk '$6 ~ /\/bin\/map(gen|dump)$/ && $1 !~ /x/ {exit 1}' ||
+    fail "a program in the package is not executable"
+
+  [ "$(dpkg-deb -f "$deb" Package)" = streetmap ] || fail "package name"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  [[ "$depends" == *libc6* && "$depends" == *libstdc++6* ]] || fail "dependencies: $depends"
+  [[ "$(dpkg-deb -f "$deb" Maintainer)" == *"<"*"@"*">" ]] || fail "maintainer"
+  [ -n "$(dpkg-deb -f "$deb" Version)" ] && [ -n "$(dpkg-deb -f "$deb" Description)" ] ||
+    fail "version or description missing"
+
+  # A private dpkg database knows none of the system's packages, hence
+  # --force-depends; the dependencies were checked above. Some images keep
+  # manual pages out of every install; the path-include overrides that.
+  local root="$work/root"
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+  : > "$root/var/lib/dpkg/status"
+  : > "$root/var/lib/dpkg/available"
+  dpkg --root="$root" --force-depends --path-include='/usr/share/man/*' -i "$deb" > "$work/dpkg.log" 2>&1 ||
+    fail "dpkg -i failed: $(cat "$work/dpkg.log")"
+  for file in "${installed[@]}"; do
+    [ -f "$root/usr/$file" ] || fail "dpkg -i did not install /usr/$file"
+  done
+  local banner
+  banner=$(printf '\n' | "$root/usr/bin/mapgen") || fail "the packaged mapgen failed"
+  [[ "$banner" == *"Text To Street Translator"*"bye!" ]] || fail "the packaged mapgen printed: $banner"
+  dpkg --root="$root" -r streetmap > "$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
+  [ ! -e "$root/usr" ] || fail "dpkg -r left: $(find "$root/usr")"
+}
+
+case "$check" in
+  man_lint) check_man_lint ;;
+  man_render) check_man_render ;;
+  install_run) check_install_run ;;
+  package) check_package ;;
+  *) fail "unknown check $check" ;;
+esac
+echo "ok: $check"
