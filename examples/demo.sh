@@ -48,29 +48,9 @@ convert() {
 echo
 echo "== mapgen again: back.txt and back.inf to lakeside2.str"
 convert back.txt back.inf lakeside2.str
-if cmp -s lakeside.str lakeside2.str; then
+if cmp lakeside.str lakeside2.str; then
   echo "== cmp lakeside.str lakeside2.str: the same, byte for byte"
 else
-  # The one change the formats allow here: an address text field left
-  # empty in the street text comes back as ".".
-  changed=$(cmp -l lakeside.str lakeside2.str || true)
-  if [ "$(wc -c < lakeside.str)" -ne "$(wc -c < lakeside2.str)" ] ||
-     echo "$changed" | awk '$2 != 0 || $3 != 56 { bad = 1 } END { exit !bad }'; then
-    echo "== cmp lakeside.str lakeside2.str: they differ"
-    echo "$changed"
-    exit 1
-  fi
-  echo "== cmp lakeside.str lakeside2.str: the same but for $(echo "$changed" | wc -l) address text" \
-       "field(s) left empty in streets.txt, which come back as \".\":"
-  segments=$(( $(od -A n -t d2 -j 100 -N 2 lakeside.str) + 1 ))
-  names=$(( $(od -A n -t d2 -j $((102 + 12 * segments)) -N 2 lakeside.str) + 1 ))
-  echo "$changed" | awk -v tail=$((304 + 12 * segments + 30 * names)) '{
-    at = $1 - 1 - tail
-    field = at % 20 == 4 ? "first suffix" : at % 20 == 11 ? "second suffix" : "zip code"
-    printf "   byte %d: 00 became 2e, the %s of line %d\n", $1 - 1, field, int(at / 20) + 1 }'
-  echo "== once more: lakeside2.str to text and back to lakeside3.str"
-  printf 'lakeside2.str\nback2.txt\nback2.inf\ny' | "$bin/mapdump" > back2.log || { cat back2.log; exit 1; }
-  convert back2.txt back2.inf lakeside3.str
-  cmp lakeside2.str lakeside3.str
-  echo "== cmp lakeside2.str lakeside3.str: the same, byte for byte"
+  echo "== the round trip changed the street file"
+  exit 1
 fi

@@ -40,16 +40,19 @@ void ReadName(char (&field)[kNameFieldSize]) {
   }
 }
 
-// The street file must not replace an input or the temporary file. An input
-// that names the temporary file is refused as well, and kept.
-void CheckNames() {
+// An input that names the temporary file is the user's file: from then on
+// no exit deletes it, and the name check refuses the run.
+bool KeepIfTemporaryFile(const char* inputName) {
+  if (inputName[0] == '\0' || !street::SameFile(inputName, kAddressFileName)) return false;
+  street::SetTemporaryFileName(nullptr);
+  return true;
+}
+
+// The street file must not replace an input or the temporary file, and an
+// input must not be the temporary file.
+void CheckNames(bool inputIsTemporaryFile) {
   const char* kMessage = "\n* error - input and output files must be different *";
-  if (street::SameFile(streetTextName, kAddressFileName) ||
-      (mapInfoName[0] != '\0' && street::SameFile(mapInfoName, kAddressFileName))) {
-    street::ConsolePrint(kMessage);
-    street::ExitKeepingTemporaryFile();
-  }
-  if (street::SameFile(streetTextName, outputName) ||
+  if (inputIsTemporaryFile || street::SameFile(streetTextName, outputName) ||
       (mapInfoName[0] != '\0' && street::SameFile(mapInfoName, outputName)) ||
       street::SameFile(outputName, kAddressFileName)) {
     street::FatalExit(kMessage);
@@ -68,6 +71,7 @@ int main() {
   PrintBanner();
   street::ConsolePrint("\n\nInput street text filename: ");
   ReadName(streetTextName);
+  bool inputIsTemporaryFile = KeepIfTemporaryFile(streetTextName);
   if (streetTextName[0] == '\0') {
     street::ConsolePrint("\nbye!");
     street::ExitProgram(0);
@@ -76,9 +80,10 @@ int main() {
   street::ConsolePrint("\n(or press RETURN for default uncalibrated values):");
   street::ConsolePrint("\n");
   ReadName(mapInfoName);
+  inputIsTemporaryFile = KeepIfTemporaryFile(mapInfoName) || inputIsTemporaryFile;
   street::ConsolePrint("\nOutput filename: ");
   ReadName(outputName);
-  CheckNames();
+  CheckNames(inputIsTemporaryFile);
 
   street::ConsolePrint("\nDo you want address/zip code information included in the output? ");
   int key = street::ConsoleReadKey();

@@ -53,6 +53,10 @@ TEST_F(MapgenTest, AnInputNamedAsTheTemporaryFileIsRefusedAndKept) {
     EXPECT_EQ(dir_.Read("mapgen.tmp"), "1 2 3 4 5 A\n");
     EXPECT_FALSE(dir_.Exists("out.str"));
   }
+  // Refused for another reason before the name check, it is still kept.
+  RunResult tooLong = Run("mapgen.tmp\n" + std::string(120, 'i') + "\n");
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_EQ(dir_.Read("mapgen.tmp"), "1 2 3 4 5 A\n");
   dir_.Write("s.txt", "");
   RunResult result = Run("s.txt\nmapgen.tmp\nout.str\n");
   EXPECT_EQ(result.status, 1);
