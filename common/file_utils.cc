@@ -18,11 +18,6 @@ const char* temporaryFileName = nullptr;
 
 void SetTemporaryFileName(const char* name) { temporaryFileName = name; }
 
-[[noreturn]] void ExitKeepingTemporaryFile() {
-  ConsoleFlush();
-  std::_Exit(1);
-}
-
 [[noreturn]] void ExitProgram(int status) {
   if (temporaryFileName != nullptr) RemoveFile(temporaryFileName);
   ConsoleFlush();

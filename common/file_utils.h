@@ -12,16 +12,13 @@ extern uint8_t transferBuffer[kTransferBufferSize];
 // The free-space margin that a copy needs beyond its own bytes.
 inline constexpr int64_t kCopyMargin = 5000;
 
-// Names the program's own temporary file, which every exit deletes.
+// Names the program's own temporary file, which every exit deletes. No
+// name (nullptr) keeps it: a run whose input names that file.
 void SetTemporaryFileName(const char* name);
 
 // The one way out of a program: deletes the temporary file, flushes the
 // console and ends the process.
 [[noreturn]] void ExitProgram(int status);
-
-// Ends with status 1 without deleting the temporary file, for a run whose
-// inputs name that file: it is then the user's file, not ours.
-[[noreturn]] void ExitKeepingTemporaryFile();
 
 // Prints the message, then ExitProgram(1).
 [[noreturn]] void FatalExit(std::string_view message);

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "common/console.h"
+#include "common/dialogue.h"
 #include "common/file_system.h"
 #include "common/file_utils.h"
 #include "mapdump/map_info_writer.h"
@@ -16,11 +17,7 @@ namespace {
 void PrintBanner() {
   street::ConsolePrint("\n--- Street to Text Translator ---");
   street::ConsolePrint("  \n    Version 2.01");
-  street::ConsolePrint("\n\n    Copyright (c) 2026, first released 2026");
-  street::ConsolePrint("\n    Orvane Engineering");
-  street::ConsolePrint("\n    For help, read the README that comes with this program");
-  street::ConsolePrint("\n    and the manual pages mapdump(1) and streetfile(5).");
-  street::ConsolePrint("\n    Questions and fault reports: see the README.");
+  street::PrintMakerLines("mapdump(1)");
   street::ConsolePrint("\n\nThis program will convert a street file compatible with ");
   street::ConsolePrint("\nOrvane Engineering mapping software into two text files.");
   street::ConsolePrint("\nOne text file will contain the street information including x,y");
@@ -29,17 +26,9 @@ void PrintBanner() {
   street::ConsolePrint("\nRefer to your technical manual for details.");
 }
 
-// One file name from the console into a 100-byte field. A longer answer, or
-// one holding a zero byte, is refused: cut short it could name another file.
-// An empty answer quits.
-void ReadName(char (&field)[kNameFieldSize]) {
-  switch (street::ConsoleReadLine(field, sizeof field)) {
-    case street::AnswerStatus::ok: break;
-    case street::AnswerStatus::tooLong:
-      street::FatalExit("\n*** A file name may have at most 99 characters ***");
-    case street::AnswerStatus::zeroByte:
-      street::FatalExit("\n*** A file name may not hold a zero byte ***");
-  }
+// One file name from the console; an empty answer quits.
+void ReadName(char (&field)[street::kNameFieldSize]) {
+  street::ReadFileName(field);
   if (field[0] == '\0') {
     street::ConsolePrint("\nbye!");
     street::ExitProgram(0);
@@ -48,14 +37,10 @@ void ReadName(char (&field)[kNameFieldSize]) {
 
 // No output may replace the input, the other output or the temporary file,
 // under any spelling. An input that names the temporary file is refused as
-// well, and kept.
+// well; it was kept from deletion when it was named.
 void CheckNames() {
   const char* kMessage = "\n* error - input and output files must be different *";
-  if (street::SameFile(inputName, kAddressFileName)) {
-    street::ConsolePrint(kMessage);
-    street::ExitKeepingTemporaryFile();
-  }
-  if (street::SameFile(inputName, streetTextName) || street::SameFile(inputName, mapInfoName) ||
+  if (street::SameFile(inputName, kAddressFileName) || street::SameFile(inputName, streetTextName) || street::SameFile(inputName, mapInfoName) ||
       street::SameFile(streetTextName, mapInfoName) ||
       street::SameFile(streetTextName, kAddressFileName) ||
       street::SameFile(mapInfoName, kAddressFileName)) {
@@ -81,12 +66,7 @@ int main() {
   street::ConsolePrint("\nOutput information text filename: ");
   ReadName(mapInfoName);
 
-  street::ConsolePrint("\nDo you want address/zip code information included in the output? ");
-  int key = street::ConsoleReadKey();
-  includeAddressInfo = key == 'y' || key == 'Y';
-  street::ConsolePrint(includeAddressInfo
-                           ? "\n[YES] - address/zip code information will be included.\n"
-                           : "\n[NO] - address/zip code information will not be included.\n");
+  includeAddressInfo = street::AskAddressQuestion();
   CheckNames();
 
   street::ConsolePrint("\nReading streets...");

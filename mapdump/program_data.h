@@ -4,6 +4,7 @@
 
 #include "common/address_file.h"
 #include "common/address_record.h"
+#include "common/dialogue.h"
 #include "common/file_system.h"
 #include "common/file_utils.h"
 #include "common/street_file_codec.h"
@@ -13,7 +14,7 @@ namespace mapdump {
 
 // Program-wide data of the street-to-text translator: zero at start, filled
 // by the dialogue and the phases in turn.
-inline constexpr int kNameFieldSize = 100;  // 99 characters and the zero byte
+using street::kNameFieldSize;
 inline constexpr char kAddressFileName[] = "mapdump.tmp";
 
 extern char inputName[kNameFieldSize];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/console.h"
+#include "common/dialogue.h"
 #include "common/file_system.h"
 #include "common/file_utils.h"
 #include "mapgen/map_info_reader.h"
@@ -17,27 +18,11 @@ namespace {
 void PrintBanner() {
   street::ConsolePrint("\n--- Text To Street Translator ---");
   street::ConsolePrint("  \n    Version 2.01");
-  street::ConsolePrint("\n\n    Copyright (c) 2026, first released 2026");
-  street::ConsolePrint("\n    Orvane Engineering");
-  street::ConsolePrint("\n    For help, read the README that comes with this program");
-  street::ConsolePrint("\n    and the manual pages mapgen(1) and streetfile(5).");
-  street::ConsolePrint("\n    Questions and fault reports: see the README.");
+  street::PrintMakerLines("mapgen(1)");
   street::ConsolePrint("\n\nThis program will convert a properly written text files");
   street::ConsolePrint("\ninto a street file compatible with Orvane Engineering");
   street::ConsolePrint("\nmapping software.");
   street::ConsolePrint("\nRefer to your technical manual for details.");
-}
-
-// One file name from the console into a 100-byte field. A longer answer, or
-// one holding a zero byte, is refused: cut short it could name another file.
-void ReadName(char (&field)[kNameFieldSize]) {
-  switch (street::ConsoleReadLine(field, sizeof field)) {
-    case street::AnswerStatus::ok: return;
-    case street::AnswerStatus::tooLong:
-      street::FatalExit("\n*** A file name may have at most 99 characters ***");
-    case street::AnswerStatus::zeroByte:
-      street::FatalExit("\n*** A file name may not hold a zero byte ***");
-  }
 }
 
 // An input that names the temporary file is the user's file: from then on
@@ -70,7 +55,7 @@ int main() {
 
   PrintBanner();
   street::ConsolePrint("\n\nInput street text filename: ");
-  ReadName(streetTextName);
+  street::ReadFileName(streetTextName);
   bool inputIsTemporaryFile = KeepIfTemporaryFile(streetTextName);
   if (streetTextName[0] == '\0') {
     street::ConsolePrint("\nbye!");
@@ -79,18 +64,13 @@ int main() {
   street::ConsolePrint("\nInput information text filename: ");
   street::ConsolePrint("\n(or press RETURN for default uncalibrated values):");
   street::ConsolePrint("\n");
-  ReadName(mapInfoName);
+  street::ReadFileName(mapInfoName);
   inputIsTemporaryFile = KeepIfTemporaryFile(mapInfoName) || inputIsTemporaryFile;
   street::ConsolePrint("\nOutput filename: ");
-  ReadName(outputName);
+  street::ReadFileName(outputName);
   CheckNames(inputIsTemporaryFile);
 
-  street::ConsolePrint("\nDo you want address/zip code information included in the output? ");
-  int key = street::ConsoleReadKey();
-  includeAddressInfo = key == 'y' || key == 'Y';
-  street::ConsolePrint(includeAddressInfo
-                           ? "\n[YES] - address/zip code information will be included.\n"
-                           : "\n[NO] - address/zip code information will not be included.\n");
+  includeAddressInfo = street::AskAddressQuestion();
 
   street::ConsolePrint("\nReading streets...");
   ReadStreetText();

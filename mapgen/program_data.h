@@ -4,6 +4,7 @@
 
 #include "common/address_file.h"
 #include "common/address_record.h"
+#include "common/dialogue.h"
 #include "common/file_system.h"
 #include "common/file_utils.h"
 #include "common/street_file_codec.h"
@@ -14,7 +15,7 @@ namespace mapgen {
 
 // Program-wide data of the text-to-street translator: zero at start, filled
 // by the dialogue and the phases in turn.
-inline constexpr int kNameFieldSize = 100;  // 99 characters and the zero byte
+using street::kNameFieldSize;
 inline constexpr char kAddressFileName[] = "mapgen.tmp";
 
 extern char streetTextName[kNameFieldSize];
