@@ -82,10 +82,18 @@ syscalls() {  # summary file; prints the total and the data calls (read, write, 
        END { printf "%d %d\n", total, data }' "$1"
 }
 rm -f map.str streets.out mapinfo.out copy.txt copy.str
-strace -f -c -o strace.mapgen "$bin/mapgen" <mapgen.answers >/dev/null
-strace -f -c -o strace.mapdump "$bin/mapdump" <mapdump.answers >/dev/null
-strace -f -c -o strace.cp.txt cp streets.txt copy.txt
-strace -f -c -o strace.cp.str cp map.str copy.str
+traced() {  # summary file, command...; a system that forbids tracing stops the run with the reason
+  local summary=$1
+  shift
+  if ! strace -f -c -o "$summary" "$@" >/dev/null; then
+    echo "bench: strace could not trace $1 (is ptrace allowed here?)" >&2
+    exit 1
+  fi
+}
+traced strace.mapgen "$bin/mapgen" <mapgen.answers
+traced strace.mapdump "$bin/mapdump" <mapdump.answers
+traced strace.cp.txt cp streets.txt copy.txt
+traced strace.cp.str cp map.str copy.str
 read -r sys_mapgen data_mapgen < <(syscalls strace.mapgen)
 read -r sys_mapdump data_mapdump < <(syscalls strace.mapdump)
 read -r sys_cp_txt data_cp_txt < <(syscalls strace.cp.txt)
