@@ -20,6 +20,15 @@ test: build
 asan-test:
 	$(MAKE) test PRESET=asan
 
+# Builds the libFuzzer targets (clang) and runs each FUZZ_TIME seconds from
+# its seed corpus; fails on any finding, which is left in build-fuzz/findings/.
+FUZZ_TARGETS = street_text_reader map_info_reader street_file_reader round_trip
+
+fuzz:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz --target $(addsuffix _fuzzer,$(FUZZ_TARGETS))
+	bash tests/fuzz/run.sh build-fuzz/bin $(FUZZ_TIME) $(FUZZ_TARGETS)
+
 bench:
 	bash bench/run.sh
 

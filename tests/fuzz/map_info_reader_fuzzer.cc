@@ -75,7 +75,7 @@ street::MapInfo Predict(std::string_view input, std::size_t lostFrom) {
     std::memset(info.title, 0, sizeof info.title);
     std::string_view title = line(0);
     title = title.substr(0, title.find_first_of("\r\n")).substr(0, 80);
-    std::memcpy(info.title, title.data(), title.size());
+    title.copy(info.title, title.size());
   }
   if (lostFrom > 1) info.mileageScale = LeadingReal(line(1));
   if (lostFrom > 2) {

@@ -52,7 +52,7 @@ struct Expected {
 
 void CopyField(std::string_view text, std::size_t width, uint8_t* field) {
   std::memset(field, 0, width);
-  std::memcpy(field, text.data(), text.size() < width - 1 ? text.size() : width - 1);
+  text.copy(reinterpret_cast<char*>(field), width - 1);
 }
 
 void PutWord32(uint8_t* bytes, uint32_t value) {
@@ -217,7 +217,7 @@ void CheckTables(const Expected& expected, const Outcome& outcome, std::size_t a
   }
   for (std::size_t n = 0; n < expected.names.size(); ++n) {
     char entry[street::kNameEntrySize] = {};
-    std::memcpy(entry, expected.names[n].data(), expected.names[n].size());
+    expected.names[n].copy(entry, sizeof entry);
     FUZZ_CHECK(std::memcmp(names.entries[n], entry, sizeof entry) == 0);
   }
 }
