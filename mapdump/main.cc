@@ -36,14 +36,17 @@ void ReadName(char (&field)[street::kNameFieldSize]) {
 }
 
 // No output may replace the input, the other output or the temporary file,
-// under any spelling. An input that names the temporary file is refused as
-// well; it was kept from deletion when it was named.
+// under any spelling. A name given for the temporary file is refused as
+// well, and that file is kept: the input was kept from deletion when it was
+// named, an output is kept here.
 void CheckNames() {
   const char* kMessage = "\n* error - input and output files must be different *";
-  if (street::SameFile(inputName, kAddressFileName) || street::SameFile(inputName, streetTextName) || street::SameFile(inputName, mapInfoName) ||
-      street::SameFile(streetTextName, mapInfoName) ||
-      street::SameFile(streetTextName, kAddressFileName) ||
-      street::SameFile(mapInfoName, kAddressFileName)) {
+  bool outputIsTemporaryFile = street::SameFile(streetTextName, kAddressFileName) ||
+                               street::SameFile(mapInfoName, kAddressFileName);
+  if (outputIsTemporaryFile) street::SetTemporaryFileName(nullptr);
+  if (outputIsTemporaryFile || street::SameFile(inputName, kAddressFileName) ||
+      street::SameFile(inputName, streetTextName) || street::SameFile(inputName, mapInfoName) ||
+      street::SameFile(streetTextName, mapInfoName)) {
     street::FatalExit(kMessage);
   }
 }

@@ -25,10 +25,10 @@ void PrintBanner() {
   street::ConsolePrint("\nRefer to your technical manual for details.");
 }
 
-// An input that names the temporary file is the user's file: from then on
+// A name given for the temporary file makes it the user's file: from then on
 // no exit deletes it, and the name check refuses the run.
-bool KeepIfTemporaryFile(const char* inputName) {
-  if (inputName[0] == '\0' || !street::SameFile(inputName, kAddressFileName)) return false;
+bool KeepIfTemporaryFile(const char* name) {
+  if (name[0] == '\0' || !street::SameFile(name, kAddressFileName)) return false;
   street::SetTemporaryFileName(nullptr);
   return true;
 }
@@ -39,7 +39,7 @@ void CheckNames(bool inputIsTemporaryFile) {
   const char* kMessage = "\n* error - input and output files must be different *";
   if (inputIsTemporaryFile || street::SameFile(streetTextName, outputName) ||
       (mapInfoName[0] != '\0' && street::SameFile(mapInfoName, outputName)) ||
-      street::SameFile(outputName, kAddressFileName)) {
+      KeepIfTemporaryFile(outputName)) {
     street::FatalExit(kMessage);
   }
 }

@@ -117,6 +117,20 @@ TEST_F(MapdumpDialogue, TheNameCheck) {
   }
 }
 
+// A file of the temporary file's name given as an output is refused and kept.
+TEST_F(MapdumpDialogue, AnOutputNamedAsAnExistingTemporaryFileIsRefusedAndKept) {
+  const std::string street = SampleParts().Bytes();
+  dir_.Write("in.str", street);
+  for (const char* names : {"in.str\nmapdump.tmp\nout.inf\ny", "in.str\nout.txt\n./mapdump.tmp\nn"}) {
+    dir_.Write("mapdump.tmp", "mine");
+    RunResult result = Run(names);
+    EXPECT_EQ(result.status, 1) << names;
+    EXPECT_EQ(result.output.substr(result.output.size() - kNamesMustDiffer.size()), kNamesMustDiffer);
+    EXPECT_EQ(dir_.Read("mapdump.tmp"), "mine") << names;
+    EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.str", "mapdump.tmp"})) << names;
+  }
+}
+
 // An input that names the temporary file is the user's file: it is refused
 // and kept, also when the dialogue ends before the name check.
 TEST_F(MapdumpDialogue, AnInputNamedAsTheTemporaryFileIsRefusedAndKept) {

@@ -53,6 +53,11 @@ TEST_F(MapgenTest, AnInputNamedAsTheTemporaryFileIsRefusedAndKept) {
     EXPECT_EQ(dir_.Read("mapgen.tmp"), "1 2 3 4 5 A\n");
     EXPECT_FALSE(dir_.Exists("out.str"));
   }
+  // Given as the output, it is kept too.
+  dir_.Write("s.txt", "");
+  RunResult asOutput = Run("s.txt\n\n./mapgen.tmp\ny");
+  EXPECT_EQ(asOutput.status, 1);
+  EXPECT_EQ(dir_.Read("mapgen.tmp"), "1 2 3 4 5 A\n");
   // Refused for another reason before the name check, it is still kept.
   RunResult tooLong = Run("mapgen.tmp\n" + std::string(120, 'i') + "\n");
   EXPECT_EQ(tooLong.status, 1);
