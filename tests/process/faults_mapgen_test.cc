@@ -1,0 +1,236 @@
+// mapgen under faults: a disk that fills up at each of its writes, a
+// temporary file that cannot be written, a directory where a file is
+// expected, and a "mapgen.tmp" left by an earlier run. Each run must print
+// the failure's own message and status, leave the input files as they
+// were, leave no "mapgen.tmp", and never report a street file that is not
+// whole as complete.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mapgen_support.h"
+#include "unit/street_file_builder.h"
+
+namespace street_test {
+namespace {
+
+const std::string kStreetText =
+    "1 2 3 4 5a MAIN ST | 100 N 198 S 54021\n"
+    "5 6 7 8 5a \" | 200 N 298 S 54021\n"
+    "9 10 11 12 7 OAK AVE\n";
+const std::string kMapInfo = "Lakeside\n1.25\n-3000 3000\n0.31\n27.5\n55 30 25\n";
+const std::string kReadError = "*** Read/Write Error on file: out.str ***";
+const std::string kTempMessage = "*** Can't write temporary file or not enough disk space ***";
+const std::string kReading = "\nReading streets...";
+const std::string kWriting = "\nReading inf file...\nWriting streets...";
+const std::string kCounts = "\nStreet Segments: 3\nUnique Street Names: 2";
+
+// The street file of kStreetText and kMapInfo, laid out by the format:
+// coordinates in record order 1, 3, 2, 4; class 5 with letter a is 0x0105.
+std::string ExpectedStreetFile(bool withAddresses) {
+  StreetFileParts parts;
+  parts.lastSegment = 2;
+  parts.records = Record(1, 3, 2, 4, 0, 0x0105) + Record(5, 7, 6, 8, 0, 0x0105) + Record(9, 11, 10, 12, 1, 7);
+  parts.lastName = 1;
+  parts.names = Entry("MAIN ST") + Entry("OAK AVE");
+  parts.titleBlock = Block("Lakeside");
+  parts.parameterBlock = Block("1.250000 -3000 3000 0.310000 27.500000 55.000000 30.000000 25.000000 ");
+  if (withAddresses) {
+    parts.tail = AddressBytes(100, "N", 198, "S", "54021") + AddressBytes(200, "N", 298, "S", "54021") +
+                 kBlankAddress;
+  }
+  return parts.Bytes();
+}
+
+class MapgenFaults : public MapgenTest {
+ protected:
+  void SetUp() override {
+    dir_.Write("s.txt", kStreetText);
+    dir_.Write("info.txt", kMapInfo);
+  }
+  // What every run must leave, whatever its end: the inputs unchanged and
+  // no temporary file.
+  void ExpectInputsKept(const std::string& context) {
+    EXPECT_EQ(dir_.Read("s.txt"), kStreetText) << context;
+    EXPECT_EQ(dir_.Read("info.txt"), kMapInfo) << context;
+    EXPECT_FALSE(dir_.Exists("mapgen.tmp")) << context;
+  }
+  static bool ReportsComplete(const RunResult& result) {
+    return result.output.find("\nComplete.") != std::string::npos;
+  }
+};
+
+TEST_F(MapgenFaults, TheExpectedStreetFileIsWhatAFaultFreeRunWrites) {
+  for (bool yes : {false, true}) {
+    RunResult result = Run(std::string("s.txt\ninfo.txt\nout.str\n") + (yes ? "y" : "n"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(yes));
+    ExpectInputsKept(yes ? "y" : "n");
+  }
+}
+
+// The street file is 400 bytes: header 0-99, segment count 100-101,
+// records 102-137, name count 138-139, names 140-199, title 200-299,
+// parameters 300-399. A limit anywhere in it fails that write: the counts
+// printed so far, the read error, status 1, and the bytes before the limit
+// left as an incomplete street file, never a complete one.
+TEST_F(MapgenFaults, ADiskThatFillsUpInEachBlockOfTheStreetFile) {
+  const std::string full = ExpectedStreetFile(false);
+  ASSERT_EQ(full.size(), 400u);
+  struct Case {
+    int64_t limit;
+    std::string counts;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {57, ""},
+      {100, ""},
+      {101, ""},
+      {102, "\nStreet Segments: 3"},
+      {125, "\nStreet Segments: 3"},
+      {138, "\nStreet Segments: 3"},
+      {140, kCounts},
+      {170, kCounts},
+      {200, kCounts},
+      {299, kCounts},
+      {300, kCounts},
+      {399, kCounts},
+  };
+  for (const Case& c : cases) {
+    const std::string context = "limit " + std::to_string(c.limit);
+    RunOptions options;
+    options.fileSizeLimit = c.limit;
+    RunResult result = Run("s.txt\ninfo.txt\nout.str\nn", options);
+    EXPECT_EQ(result.status, 1) << context;
+    EXPECT_EQ(AfterQuestion(result), kNo + kReading + kWriting + c.counts + kReadError) << context;
+    EXPECT_FALSE(ReportsComplete(result)) << context;
+    EXPECT_EQ(dir_.Read("out.str"), full.substr(0, static_cast<std::size_t>(c.limit))) << context;
+    ExpectInputsKept(context);
+    EXPECT_EQ(dir_.List(), (std::vector<std::string>{"info.txt", "out.str", "s.txt"})) << context;
+  }
+}
+
+// The address records go behind the 400 bytes in one copy. A limit at the
+// first or the last byte of the copy refuses it: the street file is cut
+// back to its 400 whole bytes, the run says so and ends normally, and
+// "Writing complete." is not printed.
+TEST_F(MapgenFaults, ADiskThatFillsUpWhileTheAddressRecordsAreAppended) {
+  for (int64_t limit : {400, 410, 459}) {
+    const std::string context = "limit " + std::to_string(limit);
+    RunOptions options;
+    options.fileSizeLimit = limit;
+    RunResult result = Run("s.txt\ninfo.txt\nout.str\ny", options);
+    EXPECT_EQ(result.status, 0) << context;
+    EXPECT_EQ(AfterQuestion(result), kYes + kReading + kWriting + kCounts +
+                                         "\nWriting address information."
+                                         "\n*** Problem writing address information. ***"
+                                         "\nComplete.\nbye!")
+        << context;
+    EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(false)) << context;
+    ExpectInputsKept(context);
+  }
+  RunOptions exact;
+  exact.fileSizeLimit = 460;
+  RunResult whole = Run("s.txt\ninfo.txt\nout.str\ny", exact);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(true));
+}
+
+// 2000 segments make 40000 bytes of address records, more than one
+// transfer buffer, so the disk fills up while the street text is still
+// being read. With address information wanted that ends the run before any
+// street file exists; without it the failure does not matter and the
+// street file (24334 bytes) is whole.
+TEST_F(MapgenFaults, ADiskThatFillsUpWhileTheAddressRecordsAreGathered) {
+  std::string text = "1 2 3 4 5 ROAD | 1 N 2 S 3\n";
+  for (int i = 1; i < 2000; ++i) text += "1 2 3 4 5 \" | 1 N 2 S 3\n";
+  dir_.Write("s.txt", text);
+  RunOptions options;
+  options.fileSizeLimit = 30000;
+  RunResult wanted = Run("s.txt\n\nout.str\ny", options);
+  EXPECT_EQ(wanted.status, 1);
+  EXPECT_EQ(AfterQuestion(wanted), kYes + kReading + kTempMessage);
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"info.txt", "s.txt"}));
+
+  RunResult unwanted = Run("s.txt\n\nout.str\nn", options);
+  EXPECT_EQ(unwanted.status, 0);
+  EXPECT_EQ(AfterQuestion(unwanted), kNo + kReading + kWriting +
+                                         "\nStreet Segments: 2000\nUnique Street Names: 1"
+                                         "\nWriting complete.\nComplete.\nbye!");
+  EXPECT_EQ(dir_.Read("out.str").size(), 304u + 12 * 2000 + 30);
+  EXPECT_EQ(dir_.Read("s.txt"), text);
+  EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
+}
+
+// "mapgen.tmp" names a device that takes no byte (a link to /dev/full): no
+// address record can be written. The link is the program's temporary file
+// and goes at the end; the device is untouched.
+TEST_F(MapgenFaults, ATemporaryFileThatCannotBeWritten) {
+  for (bool yes : {true, false}) {
+    ASSERT_EQ(::symlink("/dev/full", (dir_ / "mapgen.tmp").c_str()), 0);
+    RunResult result = Run(std::string("s.txt\ninfo.txt\nout.str\n") + (yes ? "y" : "n"));
+    if (yes) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(AfterQuestion(result), kYes + kReading + kTempMessage);
+      EXPECT_FALSE(dir_.Exists("out.str"));
+    } else {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(false));
+    }
+    ExpectInputsKept(yes ? "y" : "n");
+  }
+}
+
+// A directory given as the map information file opens but cannot be read:
+// every line's read fails, so every value takes its default, silently.
+TEST_F(MapgenFaults, AMapInformationNameThatIsADirectory) {
+  ASSERT_EQ(::mkdir((dir_ / "adir").c_str(), 0755), 0);
+  RunResult result = Run("s.txt\nadir\nout.str\nn");
+  EXPECT_EQ(result.status, 0);
+  const std::string file = dir_.Read("out.str");
+  ASSERT_EQ(file.size(), 400u);
+  EXPECT_EQ(file.substr(200, 100), Block("  "));
+  EXPECT_EQ(file.substr(300, 100), Block(kDefaultParameterText));
+  ExpectInputsKept("adir");
+}
+
+// A "mapgen.tmp" of 100 foreign records left by an earlier run: whatever
+// way the run ends, it is gone afterwards and none of its bytes reaches a
+// street file.
+TEST_F(MapgenFaults, AStaleTemporaryFileOnEveryWayOut) {
+  struct Case {
+    std::string answers;
+    int status;
+    bool streetFile;  // a whole street file is left
+  };
+  const Case cases[] = {
+      {"\n", 0, false},                                  // quit at the first prompt
+      {std::string(100, 'x') + "\n", 1, false},           // an answer too long
+      {"s.txt\n\ns.txt\ny", 1, false},                    // the name check
+      {"none.txt\n\nout.str\ny", 1, false},               // a street text file that is not there
+      {"bad.txt\n\nout.str\ny", 1, false},                // a refused line
+      {"s.txt\ninfo.txt\n/dev/full\ny", 1, false},        // a full disk
+      {"s.txt\ninfo.txt\nout.str\nn", 0, true},
+      {"s.txt\ninfo.txt\nout.str\ny", 0, true},
+  };
+  dir_.Write("bad.txt", "1 2 3 4 5 A\n1 2 3\n");
+  for (const Case& c : cases) {
+    dir_.Write("mapgen.tmp", std::string(2000, 'J'));
+    RunResult result = Run(c.answers);
+    EXPECT_EQ(result.status, c.status) << c.answers;
+    EXPECT_EQ(ReportsComplete(result), c.streetFile) << c.answers;
+    ExpectInputsKept(c.answers);
+    EXPECT_EQ(dir_.Read("bad.txt"), "1 2 3 4 5 A\n1 2 3\n");
+    if (c.streetFile) {
+      EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(c.answers.back() == 'y')) << c.answers;
+      std::filesystem::remove(dir_ / "out.str");
+    } else {
+      EXPECT_FALSE(dir_.Exists("out.str")) << c.answers;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace street_test
