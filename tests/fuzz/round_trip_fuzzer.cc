@@ -4,8 +4,8 @@
 // every line that mapdump writes, and the second street file must equal the
 // one predicted from the map by the documented round-trip differences:
 // letter codes 11 to 15 and the unused class bits come back as 0, the name
-// table is rebuilt with one entry per run of segments, leading whitespace of
-// a name goes, address texts lose their whitespace and show "." when empty,
+// table is rebuilt with one entry per run of segments, a name with a double
+// quote comes back as a ditto mark, leading whitespace of a name goes, address texts lose their whitespace and show "." when empty,
 // reals come back rounded to two decimals and the title cut to 80. A second
 // round trip changes nothing.
 #include <algorithm>
@@ -79,7 +79,7 @@ std::string Field(Input& in, std::size_t width, std::size_t maxLength, std::stri
   return field;
 }
 
-const std::string_view kNameExcluded("\0\r\n\"|", 5);  // a line end, the ditto mark, the bar
+const std::string_view kNameExcluded("\0\r\n|", 4);  // a line end, the bar
 const std::string_view kTitleExcluded("\0\n", 2);
 const std::string_view kAddressExcluded("\0|", 2);
 
@@ -122,11 +122,10 @@ Map Build(Input& in) {
   const int nameCount = pick == 255 ? in.Word() % (street::kNameCapacity + 1) : pick % 24;
   pick = in.Byte();
   const int segmentCount = pick == 255 ? in.Word() % (street::kSegmentCapacity + 1) : pick % 48;
-  std::string nameBlock;
+  std::vector<std::string> entries;
   for (int n = 0; n < nameCount; ++n) {
-    std::string entry = Field(in, 30, 29, kNameExcluded);
-    map.names.push_back(entry.substr(0, entry.find('\0')));
-    nameBlock += entry;
+    entries.push_back(Field(in, 30, 29, kNameExcluded));
+    map.names.push_back(entries.back().substr(0, entries.back().find('\0')));
   }
   int current = nameCount > 0 ? 0 : -1;
   for (int i = 0; i < segmentCount; ++i) {
@@ -138,6 +137,19 @@ Map Build(Input& in) {
     for (int c = 0; c < 4; ++c) map.records += Le16(in.Word());
     map.records += Le16(current) + Le16(bits);
   }
+
+  // A name with a double quote reads back as a ditto mark, which mapgen
+  // refuses on the first line: the first segment's name has none.
+  if (segmentCount > 0 && map.nameIndexes[0] >= 0 && map.nameIndexes[0] < nameCount) {
+    const std::size_t first = static_cast<std::size_t>(map.nameIndexes[0]);
+    for (std::string* text : {&entries[first], &map.names[first]}) {
+      for (char& c : *text) {
+        if (c == '"') c = 'Q';
+      }
+    }
+  }
+  std::string nameBlock;
+  for (const std::string& entry : entries) nameBlock += entry;
 
   map.title = Field(in, 100, 95, kTitleExcluded);
   std::string titleBlock = map.title;
@@ -229,10 +241,14 @@ std::string Predict(const Map& map) {
     if (i == 0 || nameIndex != map.nameIndexes[static_cast<std::size_t>(i) - 1]) {
       std::string name;
       if (nameIndex >= 0 && nameIndex < static_cast<int>(map.names.size())) name = map.names[static_cast<std::size_t>(nameIndex)];
-      std::size_t start = 0;
-      while (start < name.size() && White(name[start])) ++start;
-      entries.push_back(name.substr(start));
-      index = static_cast<int>(entries.size()) - 1;
+      // A name with a double quote comes back as a ditto mark: the name
+      // of the line before, no new entry.
+      if (name.find('"') == std::string::npos) {
+        std::size_t start = 0;
+        while (start < name.size() && White(name[start])) ++start;
+        entries.push_back(name.substr(start));
+        index = static_cast<int>(entries.size()) - 1;
+      }
     }
     const int bits = map.classBits[static_cast<std::size_t>(i)];
     const int letter = (bits >> 8) & 0xF;
