@@ -161,6 +161,37 @@ TEST_F(MapdumpFaults, AMapInformationFileThatCannotBeCreated) {
   }
 }
 
+// /proc takes no new file, not even from root: a directory that cannot be
+// written. As the place of either text file it fails that file's create;
+// as the working directory it leaves no room for "mapdump.tmp": the copy is
+// refused, then the street text writer finds no address file and ends the
+// run, leaving its output created and empty.
+TEST_F(MapdumpFaults, ADirectoryWhereNoFileCanBeMade) {
+  RunResult text = Run(Answers("in.str", "/proc/streetmap-test.txt", "out.inf", 'y'));
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(FromReading(text), kReading + kWriting + ReadError("/proc/streetmap-test.txt"));
+  ExpectInputKept("street text in /proc");
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"in.str"});
+
+  RunResult info = Run(Answers("in.str", "out.txt", "/proc/streetmap-test.inf", 'y'));
+  EXPECT_EQ(info.status, 1);
+  EXPECT_EQ(FromReading(info), kReading + kWriting + ReadError("/proc/streetmap-test.inf"));
+  EXPECT_EQ(dir_.Read("out.txt"), kTextWithAddresses);
+  ExpectInputKept("map information in /proc");
+  std::filesystem::remove(dir_ / "out.txt");
+
+  const std::string in = (dir_ / "in.str").string();
+  const std::string out = (dir_ / "out.txt").string(), inf = (dir_ / "out.inf").string();
+  RunResult temporary = RunProgram(ProgramPath("MAPDUMP"), "/proc", Answers(in, out, inf, 'y'));
+  EXPECT_EQ(temporary.status, 1);
+  EXPECT_EQ(FromReading(temporary), kReading + kCopyRefused + kWriting +
+                                        "*** Can't write temporary file or not enough disk space ***");
+  EXPECT_EQ(temporary.output.find("\nComplete."), std::string::npos);
+  EXPECT_EQ(dir_.Read("out.txt"), "");
+  ExpectInputKept("working directory /proc");
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.str", "out.txt"}));
+}
+
 // A "mapdump.tmp" of 100 records full of address information, left by an
 // earlier run: whatever way the run ends it is gone afterwards, and none of
 // its records reaches a street text, not even for an input without address

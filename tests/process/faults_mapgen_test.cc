@@ -183,6 +183,24 @@ TEST_F(MapgenFaults, ATemporaryFileThatCannotBeWritten) {
   }
 }
 
+// /proc takes no new file, not even from root: a directory that cannot be
+// written. As the place of the street file it fails the create; as the
+// working directory it leaves no room for "mapgen.tmp".
+TEST_F(MapgenFaults, ADirectoryWhereNoFileCanBeMade) {
+  RunResult output = Run("s.txt\ninfo.txt\n/proc/streetmap-test.str\ny");
+  EXPECT_EQ(output.status, 1);
+  EXPECT_EQ(AfterQuestion(output), kYes + kReading + kWriting + "*** Read/Write Error on file: /proc/streetmap-test.str ***");
+  EXPECT_FALSE(ReportsComplete(output));
+  ExpectInputsKept("output in /proc");
+
+  const std::string s = (dir_ / "s.txt").string(), out = (dir_ / "out.str").string();
+  RunResult temporary = RunProgram(ProgramPath("MAPGEN"), "/proc", s + "\n\n" + out + "\ny");
+  EXPECT_EQ(temporary.status, 1);
+  EXPECT_EQ(AfterQuestion(temporary), kYes + kReading + kTempMessage);
+  ExpectInputsKept("working directory /proc");
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"info.txt", "s.txt"}));
+}
+
 // A directory given as the map information file opens but cannot be read:
 // every line's read fails, so every value takes its default, silently.
 TEST_F(MapgenFaults, AMapInformationNameThatIsADirectory) {
