@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,45 @@ TEST_F(MapgenFaults, AStaleTemporaryFileOnEveryWayOut) {
     } else {
       EXPECT_FALSE(dir_.Exists("out.str")) << c.answers;
     }
+  }
+}
+
+// Console answers of any bytes (but '/', so that every name stays in the
+// test's directory), mixed with the names of the real files: every run
+// ends with status 0 or 1, never by a signal, and leaves its inputs as
+// they were and no temporary file.
+TEST_F(MapgenFaults, AnyConsoleAnswers) {
+  std::mt19937 random(7001);
+  // For each answer, the names it may take besides random bytes: the
+  // street text, the map information, the output. A file that the run does
+  // not read may be replaced, so no existing file but an input is named as
+  // the output.
+  const std::vector<std::string> choices[] = {
+      {"s.txt", "./s.txt", "", "mapgen.tmp"},
+      {"info.txt", "", "mapgen.tmp"},
+      {"out.str", "s.txt", "./s.txt", "mapgen.tmp"},
+  };
+  for (int run = 0; run < 200; ++run) {
+    for (const std::string& name : dir_.List()) std::filesystem::remove_all(dir_ / name);
+    SetUp();
+    std::string input;
+    for (const std::vector<std::string>& names : choices) {
+      if (random() % 3 != 0) {
+        input += names[random() % names.size()];
+      } else {
+        for (int n = static_cast<int>(random() % 120); n > 0; --n) {
+          char c = static_cast<char>(random() % 256);
+          input += c == '/' ? 'x' : c;
+        }
+      }
+      input += random() % 4 == 0 ? "\r\n" : "\n";
+    }
+    input += "yYn"[random() % 3];
+    RunResult result = Run(input);
+    const std::string context = "run " + std::to_string(run);
+    EXPECT_TRUE(result.status == 0 || result.status == 1) << context << " status " << result.status;
+    ExpectInputsKept(context);
+    if (HasFailure()) return;
   }
 }
 
