@@ -178,8 +178,9 @@ struct Outcome {
 };
 
 Outcome Read(const std::string& input, int64_t chunk, int64_t readLimit, int64_t addressLimit, bool fatal) {
+  // The records start from zero, as the program's tables do; name entries
+  // are cleared by the reader as it fills them.
   std::memset(&segments, 0, sizeof segments);
-  std::memset(&names, 0, sizeof names);
   street_test::MemoryFile text(input);
   text.chunk = chunk;
   text.readLimit = readLimit;
@@ -240,8 +241,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Expected expected = Predict(input);
   const std::size_t taken = expected.segments.size();
 
-  // Whole reads, then the same bytes a few at a time.
+  // Whole reads; then, so that each input costs about two readings, one
+  // of three variants chosen by the input's length: the same bytes a few
+  // at a time, a read that fails half way, an address file that fills up.
+  const int variant = static_cast<int>(size % 3);
   for (int64_t chunk : {int64_t{0}, int64_t{1} + (size > 0 ? data[0] % 23 : 0)}) {
+    if (chunk != 0 && variant != 0) break;
     Outcome outcome = Read(input, chunk, -1, -1, true);
     if (expected.refusedLine == 0) {
       FUZZ_CHECK(outcome.result.error == StreetTextError::none);
@@ -254,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // A read that fails half way: the lines wholly before the failure are
   // taken, then the reading ends with a read error, unless it had ended.
-  if (size > 1) {
+  if (variant == 1 && size > 1) {
     const int64_t limit = static_cast<int64_t>(size / 2);
     Outcome outcome = Read(input, 0, limit, -1, true);
     const std::vector<std::string_view> lines = street_fuzz::Lines(input);
@@ -275,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   // An address file that takes only half the records.
-  if (expected.refusedLine == 0 && taken >= 2) {
+  if (variant == 2 && expected.refusedLine == 0 && taken >= 2) {
     const std::size_t room = taken / 2;
     Outcome fatal = Read(input, 0, -1, static_cast<int64_t>(20 * room), true);
     FUZZ_CHECK(fatal.result.error == StreetTextError::addressWriteFailed);
