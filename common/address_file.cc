@@ -16,11 +16,11 @@ bool AddressFile::Fail() {
 
 bool AddressFile::WriteAddressRecord(int16_t index, const AddressRecord& record) {
   if (file_ == nullptr || index < 0) return false;
-  uint8_t blank[kAddressRecordSize];
-  EncodeAddressRecord(BlankAddressRecord(), blank);
   const int64_t offset = int64_t{index} * kAddressRecordSize;
   int64_t length = file_->SeekEnd();
   if (length < 0) return Fail();
+  uint8_t blank[kAddressRecordSize];
+  if (length < offset) EncodeAddressRecord(BlankAddressRecord(), blank);  // only a gap needs it
   while (length < offset) {
     if (!file_->Write(blank, kAddressRecordSize)) return Fail();
     length = file_->SeekEnd();

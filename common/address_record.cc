@@ -10,10 +10,18 @@
 namespace street {
 namespace {
 
+// The fields are a few bytes wide: a loop costs less than a library call.
 void CopyText(std::string_view text, char* field, std::size_t size) {
-  std::size_t length = text.size() < size - 1 ? text.size() : size - 1;
-  std::memset(field, 0, size);
-  std::memcpy(field, text.data(), length);
+  for (std::size_t i = 0; i < size; ++i) field[i] = i + 1 < size && i < text.size() ? text[i] : '\0';
+}
+
+// The field's text up to its zero byte, the bytes after it zero.
+void PutField(const char* field, std::size_t size, uint8_t* bytes) {
+  bool ended = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    ended = ended || field[i] == '\0';
+    bytes[i] = ended ? 0 : static_cast<uint8_t>(field[i]);
+  }
 }
 
 int32_t WordNumber(std::string_view word) {
@@ -44,15 +52,11 @@ AddressRecord BlankAddressRecord() {
 }
 
 void EncodeAddressRecord(const AddressRecord& record, uint8_t (&bytes)[kAddressRecordSize]) {
-  std::memset(bytes, 0, sizeof bytes);
   PutInt32Le(bytes + 0, record.firstAddress);
-  std::string_view first = FieldText(record.firstSuffix, kSuffixSize);
-  std::memcpy(bytes + 4, first.data(), first.size());
+  PutField(record.firstSuffix, kSuffixSize, bytes + 4);
   PutInt32Le(bytes + 7, record.secondAddress);
-  std::string_view second = FieldText(record.secondSuffix, kSuffixSize);
-  std::memcpy(bytes + 11, second.data(), second.size());
-  std::string_view zip = FieldText(record.zipCode, kZipCodeSize);
-  std::memcpy(bytes + 14, zip.data(), zip.size());
+  PutField(record.secondSuffix, kSuffixSize, bytes + 11);
+  PutField(record.zipCode, kZipCodeSize, bytes + 14);
 }
 
 AddressRecord DecodeAddressRecord(const uint8_t (&bytes)[kAddressRecordSize]) {
@@ -66,14 +70,21 @@ AddressRecord DecodeAddressRecord(const uint8_t (&bytes)[kAddressRecordSize]) {
 }
 
 AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record) {
-  for (int n = 1; n <= 5; ++n) {
-    if (GetWord(text, n, false).size() > kAddressWordMaxLength) return AddressPartResult::wordTooLong;
+  // The five words in one walk; all are checked before the record changes.
+  std::string_view words[5];
+  std::size_t pos = 0;
+  for (std::string_view& word : words) {
+    while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
+    const std::size_t start = pos;
+    while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
+    word = text.substr(start, pos - start);
+    if (word.size() > kAddressWordMaxLength) return AddressPartResult::wordTooLong;
   }
-  record.firstAddress = WordNumber(GetWord(text, 1, false));
-  CopyText(GetWord(text, 2, false), record.firstSuffix, kSuffixSize);
-  record.secondAddress = WordNumber(GetWord(text, 3, false));
-  CopyText(GetWord(text, 4, false), record.secondSuffix, kSuffixSize);
-  CopyText(GetWord(text, 5, false), record.zipCode, kZipCodeSize);
+  record.firstAddress = WordNumber(words[0]);
+  CopyText(words[1], record.firstSuffix, kSuffixSize);
+  record.secondAddress = WordNumber(words[2]);
+  CopyText(words[3], record.secondSuffix, kSuffixSize);
+  CopyText(words[4], record.zipCode, kZipCodeSize);
   return AddressPartResult::ok;
 }
 

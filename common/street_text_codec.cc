@@ -12,10 +12,17 @@ void ParseClassWord(std::string_view word, int& classNumber, int& classLetter) {
   std::size_t pos = 0;
   int32_t number = 0;
   if (ScanInt32(word, pos, number)) classNumber = number;
+  // How often each of a to j and of A to J occurs, counted up to 2, in one
+  // pass; the text ends at a zero byte, as for CountChar.
+  uint8_t lower[10] = {}, upper[10] = {};
+  for (char c : word) {
+    if (c == '\0') break;
+    if (c >= 'a' && c <= 'j' && lower[c - 'a'] < 2) ++lower[c - 'a'];
+    if (c >= 'A' && c <= 'J' && upper[c - 'A'] < 2) ++upper[c - 'A'];
+  }
   classLetter = 0;
   for (int letter = 0; letter < 10; ++letter) {
-    if (CountChar(word, static_cast<char>('a' + letter)) == 1 ||
-        CountChar(word, static_cast<char>('A' + letter)) == 1) {
+    if (lower[letter] == 1 || upper[letter] == 1) {
       classLetter = letter + 1;
       return;
     }
@@ -24,39 +31,66 @@ void ParseClassWord(std::string_view word, int& classNumber, int& classLetter) {
 
 LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   out = StreetLine{};
-  std::string_view text(line);
+  const std::string_view text(line);
   std::size_t pos = 0;
   int16_t coords[4];
+  bool numbersAreWords = true;  // each number ends at whitespace or at the end
   for (int16_t& coord : coords) {
     if (!ScanInt16(text, pos, coord)) return LineError::badLine;
+    if (pos < text.size() && !IsWhitespace(text[pos])) numbersAreWords = false;
   }
   out.segment.coord1 = coords[0];
   out.segment.coord2 = coords[1];
   out.segment.coord3 = coords[2];
   out.segment.coord4 = coords[3];
 
-  std::string_view classWord = GetWord(text, 5, false);
+  // Word 5, the class word, and the start of word 6, the name. When the
+  // numbers were words 1 to 4 the walk goes on behind them; otherwise it
+  // counts the words again from the start.
+  int word = 5;
+  if (!numbersAreWords) {
+    pos = 0;
+    word = 1;
+  }
+  std::size_t classStart = pos, classEnd = pos;
+  for (; word <= 5; ++word) {
+    while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
+    classStart = pos;
+    while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
+    classEnd = pos;
+  }
+  while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
+  const std::size_t nameStart = pos;
+
+  const std::string_view classWord = text.substr(classStart, classEnd - classStart);
   if (classWord.size() > kClassWordMaxLength) return LineError::classWordTooLong;
   int classLetter = 0;
   ParseClassWord(classWord, classNumber, classLetter);
   out.segment.classBits = StoreClass(0, classNumber, classLetter);
 
+  // A single bar: the address part follows it, and the line ends before
+  // the character in front of it. Word 6 of the shortened line starts where
+  // it started before, or the shortened line has no word 6.
+  std::size_t lineEnd = text.size();
   out.address = BlankAddressRecord();
-  if (CountChar(text, '|') == 1) {
-    std::size_t bar = text.find('|');
+  const std::size_t bar = text.find('|');
+  if (bar != std::string_view::npos && text.find('|', bar + 1) == std::string_view::npos) {
     if (ParseAddressPart(text.substr(bar + 1), out.address) != AddressPartResult::ok) {
       return LineError::addressWordTooLong;
     }
     out.hasAddressPart = true;
-    if (bar > 0) line[bar - 1] = '\0';
-    text = std::string_view(line);
+    if (bar > 0) {
+      line[bar - 1] = '\0';
+      lineEnd = bar - 1;
+    }
   }
 
-  std::string_view name = GetWord(text, 6, true);
-  std::size_t end = name.find_first_of("\n\r");
-  if (end != std::string_view::npos) name = name.substr(0, end);
+  // The name runs to the end of the line or to its first CR or LF.
+  std::size_t nameEnd = nameStart;
+  while (nameEnd < lineEnd && text[nameEnd] != '\n' && text[nameEnd] != '\r') ++nameEnd;
+  const std::string_view name = text.substr(nameStart, nameEnd - nameStart);
   out.name = name;
-  out.ditto = CountChar(name, kDittoMark) > 0;
+  out.ditto = name.find(kDittoMark) != std::string_view::npos;
   if (!out.ditto && name.size() > kNameMaxLength) return LineError::nameTooLong;
   return LineError::none;
 }

@@ -9,24 +9,23 @@
 namespace street {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the real number that starts at `start`, or 0 when there is none.
 std::size_t RealLength(std::string_view text, std::size_t start) {
   std::size_t pos = start;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
   std::size_t digits = 0;
-  while (pos < text.size() && IsDigit(text[pos])) ++pos, ++digits;
+  while (pos < text.size() && detail::IsDigit(text[pos])) ++pos, ++digits;
   if (pos < text.size() && text[pos] == '.') {
     ++pos;
-    while (pos < text.size() && IsDigit(text[pos])) ++pos, ++digits;
+    while (pos < text.size() && detail::IsDigit(text[pos])) ++pos, ++digits;
   }
   if (digits == 0) return 0;
   if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
     std::size_t exponent = pos + 1;
     if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
-    if (exponent < text.size() && IsDigit(text[exponent])) {
-      while (exponent < text.size() && IsDigit(text[exponent])) ++exponent;
+    if (exponent < text.size() && detail::IsDigit(text[exponent])) {
+      while (exponent < text.size() && detail::IsDigit(text[exponent])) ++exponent;
       pos = exponent;
     }
   }
@@ -44,44 +43,7 @@ double RealValue(std::string_view number) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
-bool ScanInteger(std::string_view text, std::size_t& pos, uint32_t& bits) {
-  std::size_t at = pos;
-  SkipWhitespace(text, at);
-  bool negative = false;
-  if (at < text.size() && text[at] == '-') {
-    negative = true;
-    ++at;
-  }
-  if (at >= text.size() || !IsDigit(text[at])) return false;
-  uint32_t value = 0;
-  while (at < text.size() && IsDigit(text[at])) {
-    value = value * 10u + static_cast<uint32_t>(text[at] - '0');
-    ++at;
-  }
-  bits = negative ? 0u - value : value;
-  pos = at;
-  return true;
-}
-
 }  // namespace
-
-void SkipWhitespace(std::string_view text, std::size_t& pos) {
-  while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
-}
-
-bool ScanInt32(std::string_view text, std::size_t& pos, int32_t& value) {
-  uint32_t bits = 0;
-  if (!ScanInteger(text, pos, bits)) return false;
-  value = static_cast<int32_t>(bits);
-  return true;
-}
-
-bool ScanInt16(std::string_view text, std::size_t& pos, int16_t& value) {
-  uint32_t bits = 0;
-  if (!ScanInteger(text, pos, bits)) return false;
-  value = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFFu));
-  return true;
-}
 
 bool ScanReal(std::string_view text, std::size_t& pos, double& value) {
   std::size_t at = pos;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/text_utils.h"
+
 namespace street {
 
 // Number reading as the street formats define it. An integer is an optional
@@ -13,12 +15,53 @@ namespace street {
 // Each Scan function skips whitespace first, reads at `pos` and advances it
 // past the number; on failure it returns false and leaves `pos` and the
 // target alone.
-bool ScanInt32(std::string_view text, std::size_t& pos, int32_t& value);
-bool ScanInt16(std::string_view text, std::size_t& pos, int16_t& value);
 bool ScanReal(std::string_view text, std::size_t& pos, double& value);
 
+// The integer readers are here in full, so that the line parsers, which
+// read seven numbers a line, have them inline.
+namespace detail {
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+inline bool ScanInteger(std::string_view text, std::size_t& pos, uint32_t& bits) {
+  std::size_t at = pos;
+  while (at < text.size() && IsWhitespace(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && text[at] == '-') {
+    negative = true;
+    ++at;
+  }
+  if (at >= text.size() || !IsDigit(text[at])) return false;
+  uint32_t value = 0;
+  while (at < text.size() && IsDigit(text[at])) {
+    value = value * 10u + static_cast<uint32_t>(text[at] - '0');
+    ++at;
+  }
+  bits = negative ? 0u - value : value;
+  pos = at;
+  return true;
+}
+
+}  // namespace detail
+
 // Skips whitespace at `pos`, as a blank in a scan format does.
-void SkipWhitespace(std::string_view text, std::size_t& pos);
+inline void SkipWhitespace(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
+}
+
+inline bool ScanInt32(std::string_view text, std::size_t& pos, int32_t& value) {
+  uint32_t bits = 0;
+  if (!detail::ScanInteger(text, pos, bits)) return false;
+  value = static_cast<int32_t>(bits);
+  return true;
+}
+
+inline bool ScanInt16(std::string_view text, std::size_t& pos, int16_t& value) {
+  uint32_t bits = 0;
+  if (!detail::ScanInteger(text, pos, bits)) return false;
+  value = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFFu));
+  return true;
+}
 
 // The real number at the start of a text, blanks and tabs skipped; a text
 // that does not start with a number gives 0.

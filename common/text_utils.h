@@ -1,14 +1,21 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace street {
 
 // Blank, tab, LF, CR and form feed. The vertical tab is not whitespace.
-inline bool IsWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+// A table, so that the test has no branch: the parsers make it for every
+// character of a line.
+inline constexpr auto kWhitespaceTable = [] {
+  std::array<bool, 256> table{};
+  for (char c : {' ', '\t', '\n', '\r', '\f'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+inline bool IsWhitespace(char c) { return kWhitespaceTable[static_cast<unsigned char>(c)]; }
 
 // Word n of the text, counted from 1 (0 and below count as 1). With
 // restOfLine the result runs from that word to the end of the text, inner
