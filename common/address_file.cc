@@ -34,16 +34,19 @@ bool AddressFile::WriteAddressRecord(int16_t index, const AddressRecord& record)
 
 bool AddressFile::ReadAddressRecord(int16_t index, AddressRecord& record) {
   uint8_t bytes[kAddressRecordSize];
-  EncodeAddressRecord(BlankAddressRecord(), bytes);
-  bool whole = false;
+  int64_t count = 0;
   if (file_ != nullptr && index >= 0 && file_->SeekTo(int64_t{index} * kAddressRecordSize)) {
-    uint8_t got[kAddressRecordSize];
-    int64_t count = file_->Read(got, kAddressRecordSize);
-    for (int64_t i = 0; i < count; ++i) bytes[i] = got[i];
-    whole = count == kAddressRecordSize;
+    count = file_->Read(bytes, kAddressRecordSize);
+  }
+  if (count < 0) count = 0;
+  if (count < kAddressRecordSize) {
+    // The blank record, its first bytes replaced by those that were there.
+    uint8_t blank[kAddressRecordSize];
+    EncodeAddressRecord(BlankAddressRecord(), blank);
+    for (int64_t i = count; i < kAddressRecordSize; ++i) bytes[i] = blank[i];
   }
   record = DecodeAddressRecord(bytes);
-  return whole;
+  return count == kAddressRecordSize;
 }
 
 }  // namespace street

@@ -1,6 +1,5 @@
 #include "common/address_record.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "common/byte_order.h"
@@ -30,15 +29,16 @@ int32_t WordNumber(std::string_view word) {
   return ScanInt32(word, pos, value) ? value : 0;
 }
 
-// The field's text without whitespace, "." when nothing is left.
-void PrintableText(const char* field, std::size_t size, char (&out)[8]) {
-  std::string_view text = FieldText(field, size);
+// The field's text without whitespace, "." when nothing is left; gives its
+// length. Fields are at most 6 bytes wide.
+std::size_t PrintableText(const char* field, std::size_t size, char (&out)[8]) {
   std::size_t length = 0;
-  for (char c : text) {
-    if (!IsWhitespace(c)) out[length++] = c;
+  for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
+    if (!IsWhitespace(field[i])) out[length++] = field[i];
   }
   if (length == 0) out[length++] = '.';
   out[length] = '\0';
+  return length;
 }
 
 }  // namespace
@@ -90,18 +90,34 @@ AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record)
 
 std::size_t FormatAddressPart(const AddressRecord& record, char (&out)[kAddressPartSize]) {
   char first[8], second[8], zip[8];
-  PrintableText(record.firstSuffix, kSuffixSize, first);
-  PrintableText(record.secondSuffix, kSuffixSize, second);
-  PrintableText(record.zipCode, kZipCodeSize, zip);
+  const std::size_t firstLength = PrintableText(record.firstSuffix, kSuffixSize, first);
+  const std::size_t secondLength = PrintableText(record.secondSuffix, kSuffixSize, second);
+  const std::size_t zipLength = PrintableText(record.zipCode, kZipCodeSize, zip);
   out[0] = '\0';
   if (record.firstAddress == 0 && record.secondAddress == 0 && first[0] == '.' &&
       second[0] == '.' && zip[0] == '.') {
     return 0;
   }
-  int length = std::snprintf(out, sizeof out, " | %ld %s %ld %s %s ",
-                             static_cast<long>(record.firstAddress), first,
-                             static_cast<long>(record.secondAddress), second, zip);
-  return length < 0 ? 0 : static_cast<std::size_t>(length);
+  // " | %ld %s %ld %s %s ": at most 3 + 11 + 1 + 3 + 1 + 11 + 1 + 3 + 1 + 6 + 1
+  // characters, well within the 64 bytes.
+  char* end = out;
+  auto put = [&end](const char* text, std::size_t length) {
+    std::memcpy(end, text, length);
+    end += length;
+  };
+  put(" | ", 3);
+  end = FormatInteger(record.firstAddress, 0, end);
+  *end++ = ' ';
+  put(first, firstLength);
+  *end++ = ' ';
+  end = FormatInteger(record.secondAddress, 0, end);
+  *end++ = ' ';
+  put(second, secondLength);
+  *end++ = ' ';
+  put(zip, zipLength);
+  *end++ = ' ';
+  *end = '\0';
+  return static_cast<std::size_t>(end - out);
 }
 
 }  // namespace street

@@ -1,6 +1,5 @@
 #include "common/street_text_codec.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "common/text_numbers.h"
@@ -96,21 +95,36 @@ LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
 }
 
 void FormatClassColumn(int classNumber, int classLetter, char (&column)[7]) {
-  std::snprintf(column, sizeof column, "%5d", classNumber & 0x7F);
+  FormatInteger(classNumber & 0x7F, 5, column);
   column[5] = (classLetter >= 1 && classLetter <= 10) ? static_cast<char>('a' + classLetter - 1) : ' ';
   column[6] = '\0';
 }
 
 std::size_t FormatSegmentPart(const StreetSegment& segment, std::string_view nameOrDitto,
                               char (&out)[kStreetLineSize]) {
+  // Four coordinates of at most 6 characters and the class column, each
+  // with its blank, leave room for 220 characters of the name.
+  char* end = out;
+  for (int16_t coord : {segment.coord1, segment.coord2, segment.coord3, segment.coord4}) {
+    end = FormatInteger(coord, 5, end);
+    *end++ = ' ';
+  }
   char column[7];
   FormatClassColumn(ClassNumber(segment.classBits), ClassLetter(segment.classBits), column);
-  int length = std::snprintf(out, sizeof out, "%5d %5d %5d %5d %5s %.*s", segment.coord1,
-                             segment.coord2, segment.coord3, segment.coord4, column,
-                             static_cast<int>(nameOrDitto.size()), nameOrDitto.data());
-  if (length < 0) return 0;
-  return static_cast<std::size_t>(length) < sizeof out ? static_cast<std::size_t>(length)
-                                                       : sizeof out - 1;
+  std::memcpy(end, column, 6);
+  end += 6;
+  *end++ = ' ';
+  // The name ends at a zero byte, as "%s" ends it.
+  const std::size_t room = sizeof out - 1 - static_cast<std::size_t>(end - out);
+  std::size_t kept = nameOrDitto.size() < room ? nameOrDitto.size() : room;
+  if (kept > 0) {
+    const void* zero = std::memchr(nameOrDitto.data(), '\0', kept);
+    if (zero != nullptr) kept = static_cast<std::size_t>(static_cast<const char*>(zero) - nameOrDitto.data());
+    std::memcpy(end, nameOrDitto.data(), kept);
+  }
+  end += kept;
+  *end = '\0';
+  return static_cast<std::size_t>(end - out);
 }
 
 }  // namespace street

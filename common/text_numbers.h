@@ -63,6 +63,12 @@ inline bool ScanInt16(std::string_view text, std::size_t& pos, int16_t& value) {
   return true;
 }
 
+// Writes the integer as "%*d" does with that width: right-aligned in
+// `width` characters, or as wide as it needs. Writes no zero byte and gives
+// the position after the last character; `out` needs room for
+// max(width, 11) characters.
+char* FormatInteger(int32_t value, int width, char* out);
+
 // The real number at the start of a text, blanks and tabs skipped; a text
 // that does not start with a number gives 0.
 double ConvertReal(std::string_view text);

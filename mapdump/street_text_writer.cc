@@ -20,6 +20,12 @@ namespace {
 constexpr char kAddressFileMessage[] = "*** Can't write temporary file or not enough disk space ***";
 constexpr char kDitto[] = {street::kDittoMark, '\0'};
 
+// The longest line: four coordinates of 6 characters and the class column,
+// each with its blank, a name entry, the address part, CR LF and the zero
+// byte; a name of line feeds doubles the name's share.
+static_assert(kTextLineSize == street::kStreetLineSize);
+static_assert(4 * 7 + 7 + 2 * kNameEntrySize + street::kAddressPartSize + 3 <= kTextLineSize);
+
 // The number of records to write: lastSegment + 1, within the table.
 int SegmentCount(const street::SegmentTable& segments) {
   int count = segments.lastSegment + 1;
@@ -41,20 +47,28 @@ std::size_t FormatStreetTextLine(const street::SegmentTable& segments, const str
   if (index < 0 || index >= kSegmentCapacity) return 0;
   const street::StreetSegment& segment = segments.records[index];
   const bool ditto = index >= 1 && segment.nameIndex == segments.records[index - 1].nameIndex;
+  const std::string_view name = ditto ? std::string_view(kDitto) : NameOf(names, segment.nameIndex);
 
-  char text[street::kStreetLineSize + street::kAddressPartSize + 1];
-  char part[street::kStreetLineSize];
-  std::size_t length =
-      street::FormatSegmentPart(segment, ditto ? std::string_view(kDitto) : NameOf(names, segment.nameIndex), part);
-  std::memcpy(text, part, length);
+  // The columns and the address part go straight into the line.
+  std::size_t length = street::FormatSegmentPart(segment, name, line);
   if (address != nullptr) {
     char tail[street::kAddressPartSize];
     std::size_t tailLength = street::FormatAddressPart(*address, tail);
-    std::memcpy(text + length, tail, tailLength);
+    std::memcpy(line + length, tail, tailLength);
     length += tailLength;
   }
-  text[length++] = '\n';
-  return street::WithCrLf(std::string_view(text, length), line, sizeof line);
+  // Only a name can hold a line feed; when it does, each one becomes CR LF
+  // as the line end does.
+  if (name.find('\n') != std::string_view::npos) {
+    char text[kTextLineSize];
+    std::memcpy(text, line, length);
+    text[length++] = '\n';
+    return street::WithCrLf(std::string_view(text, length), line, sizeof line);
+  }
+  line[length++] = '\r';
+  line[length++] = '\n';
+  line[length] = '\0';
+  return length;
 }
 
 bool WriteStreetLines(const street::SegmentTable& segments, const street::NameTable& names,
