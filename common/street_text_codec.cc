@@ -1,5 +1,6 @@
 #include "common/street_text_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/text_numbers.h"
@@ -85,9 +86,8 @@ LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   }
 
   // The name runs to the end of the line or to its first CR or LF.
-  std::size_t nameEnd = nameStart;
-  while (nameEnd < lineEnd && text[nameEnd] != '\n' && text[nameEnd] != '\r') ++nameEnd;
-  const std::string_view name = text.substr(nameStart, nameEnd - nameStart);
+  std::string_view name = text.substr(nameStart, lineEnd > nameStart ? lineEnd - nameStart : 0);
+  name = name.substr(0, std::min(name.find('\n'), name.find('\r')));
   out.name = name;
   out.ditto = name.find(kDittoMark) != std::string_view::npos;
   if (!out.ditto && name.size() > kNameMaxLength) return LineError::nameTooLong;
