@@ -9,7 +9,6 @@
 namespace street {
 namespace {
 
-
 // Length of the real number that starts at `start`, or 0 when there is none.
 std::size_t RealLength(std::string_view text, std::size_t start) {
   std::size_t pos = start;
