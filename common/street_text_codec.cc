@@ -1,6 +1,7 @@
 #include "common/street_text_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/text_numbers.h"
@@ -12,21 +13,24 @@ void ParseClassWord(std::string_view word, int& classNumber, int& classLetter) {
   std::size_t pos = 0;
   int32_t number = 0;
   if (ScanInt32(word, pos, number)) classNumber = number;
-  // How often each of a to j and of A to J occurs, counted up to 2, in one
-  // pass; the text ends at a zero byte, as for CountChar.
-  uint8_t lower[10] = {}, upper[10] = {};
+  // Bit k stands for the k-th letter, in lower and in upper case: seen
+  // once, seen again. The text ends at a zero byte, as for CountChar.
+  uint32_t lowerOnce = 0, lowerAgain = 0, upperOnce = 0, upperAgain = 0;
   for (char c : word) {
     if (c == '\0') break;
-    if (c >= 'a' && c <= 'j' && lower[c - 'a'] < 2) ++lower[c - 'a'];
-    if (c >= 'A' && c <= 'J' && upper[c - 'A'] < 2) ++upper[c - 'A'];
-  }
-  classLetter = 0;
-  for (int letter = 0; letter < 10; ++letter) {
-    if (lower[letter] == 1 || upper[letter] == 1) {
-      classLetter = letter + 1;
-      return;
+    if (c >= 'a' && c <= 'j') {
+      const uint32_t bit = 1u << (c - 'a');
+      lowerAgain |= lowerOnce & bit;
+      lowerOnce |= bit;
+    } else if (c >= 'A' && c <= 'J') {
+      const uint32_t bit = 1u << (c - 'A');
+      upperAgain |= upperOnce & bit;
+      upperOnce |= bit;
     }
   }
+  // The first letter that occurs exactly once in either case.
+  const uint32_t exactlyOnce = (lowerOnce & ~lowerAgain) | (upperOnce & ~upperAgain);
+  classLetter = exactlyOnce == 0 ? 0 : std::countr_zero(exactlyOnce) + 1;
 }
 
 LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
