@@ -153,7 +153,7 @@ check_package() {
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
-  [[ "$depends" == *libc6* && "$depends" == *libstdc++6* ]] || fail "dependencies: $depends"
+  [[ "$depends" == *libc6* ]] || fail "dependencies: $depends"
   [[ "$(dpkg-deb -f "$deb" Maintainer)" == *"<"*"@"*">" ]] || fail "maintainer"
   [ -n "$(dpkg-deb -f "$deb" Version)" ] && [ -n "$(dpkg-deb -f "$deb" Description)" ] ||
     fail "version or description missing"

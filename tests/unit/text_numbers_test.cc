@@ -71,5 +71,24 @@ TEST(ScanReal, SkipsAllWhitespaceAndStopsAtTheFirstMisfit) {
   EXPECT_EQ(text[pos], ',');
 }
 
+TEST(FormatInteger, WritesWhatPrintfWouldWithAWidth) {
+  struct Case {
+    int32_t value;
+    int width;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 5, "    0"},          {42, 5, "   42"},        {-7, 5, "   -7"},
+      {32767, 5, "32767"},      {-32768, 5, "-32768"},   {127, 5, "  127"},
+      {0, 0, "0"},              {-1, 0, "-1"},           {INT32_MAX, 0, "2147483647"},
+      {INT32_MIN, 0, "-2147483648"}, {INT32_MIN, 5, "-2147483648"}, {5, 1, "5"},
+  };
+  for (const Case& c : cases) {
+    char out[16];
+    char* end = FormatInteger(c.value, c.width, out);
+    EXPECT_EQ(std::string(out, end), c.text) << c.value << " in " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace street
