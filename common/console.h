@@ -16,7 +16,8 @@ enum class AnswerStatus { ok, tooLong, zeroByte };
 
 // One line into `buffer` (at most size - 1 characters); the LF and a CR
 // before it are not stored; end of input gives what was gathered, often
-// the empty text. A longer line is read to its end and refused.
+// the empty text. A longer line, or one holding a zero byte, is refused
+// where that shows, and not read any further.
 AnswerStatus ConsoleReadLine(char* buffer, std::size_t size);
 
 // One key. On a terminal it is taken without Enter and echoed by the

@@ -100,28 +100,34 @@ void ConsoleFlush() { std::fflush(stdout); }
 AnswerStatus ConsoleReadLine(char* buffer, std::size_t size) {
   ConsoleFlush();
   std::size_t length = 0;
-  bool tooLong = false;
-  bool zeroByte = false;
   bool pendingCr = false;  // a CR right before the LF is not part of the answer
+  // A refused answer is not read any further: the run ends, and the input
+  // may never end (a device of zeros).
   auto put = [&](char c) {
-    if (length + 1 < size) {
-      buffer[length++] = c;
-    } else {
-      tooLong = true;
-    }
+    if (length + 1 >= size) return false;
+    buffer[length++] = c;
+    return true;
   };
   for (;;) {
     int c = NextInputByte(-1);
     if (c < 0 || c == '\n') break;
-    if (pendingCr) put('\r');
+    if (pendingCr && !put('\r')) {
+      buffer[length] = '\0';
+      return AnswerStatus::tooLong;
+    }
     pendingCr = c == '\r';
     if (pendingCr) continue;
-    if (c == '\0') zeroByte = true;
-    put(static_cast<char>(c));
+    if (c == '\0') {
+      buffer[length] = '\0';
+      return AnswerStatus::zeroByte;
+    }
+    if (!put(static_cast<char>(c))) {
+      buffer[length] = '\0';
+      return AnswerStatus::tooLong;
+    }
   }
   buffer[length] = '\0';
-  if (tooLong) return AnswerStatus::tooLong;
-  return zeroByte ? AnswerStatus::zeroByte : AnswerStatus::ok;
+  return AnswerStatus::ok;
 }
 
 int ConsoleReadKey() {

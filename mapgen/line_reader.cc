@@ -21,6 +21,7 @@ void LineReader::Attach(street::ByteSource& source) {
   source_ = &source;
   bytesInBuffer_ = 0;
   nextByte_ = 0;
+  ended_ = false;
 }
 
 bool LineReader::Close() {
@@ -30,9 +31,13 @@ bool LineReader::Close() {
   return true;
 }
 
-LineStatus LineReader::ReadLine(char* buffer, std::size_t size) {
+LineStatus LineReader::ReadLine(char* buffer, std::size_t size, LongLine longLine) {
   std::size_t length = 0;
-  bool tooLong = false;
+  int64_t skipped = 0;
+  if (ended_) {
+    buffer[0] = '\0';
+    return LineStatus::end;
+  }
   for (;;) {
     if (nextByte_ >= bytesInBuffer_) {
       int64_t got = source_ == nullptr ? -1 : source_->Read(transferBuffer, kTransferBufferSize);
@@ -54,12 +59,18 @@ LineStatus LineReader::ReadLine(char* buffer, std::size_t size) {
     const std::size_t kept = take < room ? take : room;
     std::memcpy(buffer + length, start, kept);
     length += kept;
-    if (kept < take) tooLong = true;
+    skipped += static_cast<int64_t>(take - kept);
+    if (kept < take && (longLine == LongLine::stop || skipped > kLongestSkip)) {
+      nextByte_ += static_cast<int>(kept);
+      ended_ = longLine == LongLine::skipRest;
+      buffer[length] = '\0';
+      return LineStatus::tooLong;
+    }
     nextByte_ += static_cast<int>(take);
     if (lineFeed != nullptr) break;
   }
   buffer[length] = '\0';
-  return tooLong ? LineStatus::tooLong : LineStatus::line;
+  return skipped > 0 ? LineStatus::tooLong : LineStatus::line;
 }
 
 }  // namespace mapgen

@@ -56,7 +56,7 @@ StreetTextResult ReadStreetLines(LineReader& reader, street::SegmentTable& segme
   };
   for (;;) {
     if (segmentCount >= kSegmentCapacity || nameIndex + 1 >= kNameCapacity) break;
-    LineStatus status = reader.ReadLine(line, sizeof line);
+    LineStatus status = reader.ReadLine(line, sizeof line, LongLine::stop);
     if (status == LineStatus::readError) return stop(StreetTextError::readError);
     if (status == LineStatus::tooLong) return stop(StreetTextError::lineTooLong);
     if (line[0] == '\0') break;

@@ -229,5 +229,28 @@ TEST_F(MapgenTest, ParametersThatDoNotFitAreRefused) {
   }
 }
 
+TEST_F(MapgenTest, EndlessInputsDoNotHang) {
+  dir_.Write("s.txt", "1 2 3 4 5 A\n");
+  // A street text file that never ends a line is refused at its first line.
+  RunResult text = Run("/dev/zero\n\nout.str\nn");
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(AfterQuestion(text),
+            kNo + kReading + "\n*** Line longer than 203 characters in input line number: 1 ***\n \n");
+  // A map information file whose title line never ends counts as ended there.
+  RunResult info = Run("s.txt\n/dev/zero\nout.str\nn");
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(dir_.Read("out.str"),
+            StreetFile(0, Bytes({1, 0, 3, 0, 2, 0, 4, 0, 0, 0, 5, 0}), 0, NameEntry("A"), "",
+                       "0.000000 0 0 0.000000 0.000000 0.000000 0.000000 0.000000 "));
+  EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
+  // Answers from a device of zeros are refused at the first byte.
+  RunOptions zeros;
+  zeros.inputFile = "/dev/zero";
+  RunResult answers = Run("", zeros);
+  EXPECT_EQ(answers.status, 1);
+  const std::string message = "\n*** A file name may not hold a zero byte ***";
+  EXPECT_EQ(answers.output.substr(answers.output.size() - message.size()), message);
+}
+
 }  // namespace
 }  // namespace street_test

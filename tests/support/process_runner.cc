@@ -59,7 +59,14 @@ RunResult RunProgram(const std::string& program, const std::filesystem::path& di
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    ::dup2(toChild[0], STDIN_FILENO);
+    if (options.inputFile.empty()) {
+      ::dup2(toChild[0], STDIN_FILENO);
+    } else {
+      int in = ::open(options.inputFile.c_str(), O_RDONLY);
+      if (in < 0) ::_exit(125);
+      ::dup2(in, STDIN_FILENO);
+      ::close(in);
+    }
     ::dup2(fromChild[1], STDOUT_FILENO);
     ::dup2(fromChild[1], STDERR_FILENO);
     ::close(toChild[0]);

@@ -41,6 +41,8 @@ struct RunOptions {
   // Limits the size of files the program may write (RLIMIT_FSIZE), with
   // SIGXFSZ ignored, so a write beyond it fails as on a full disk.
   int64_t fileSizeLimit = -1;
+  // When set, standard input is this file instead of a pipe holding `input`.
+  std::string inputFile;
 };
 
 // Runs the program in `directory` with `input` on standard input, a pipe
