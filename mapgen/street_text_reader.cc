@@ -97,6 +97,7 @@ StreetTextResult ReadStreetLines(LineReader& reader, street::SegmentTable& segme
 
 void ReadStreetText() {
   if (!lineReader.Open(streetTextName)) street::IoErrorExit(streetTextName);
+  street::RemoveFile(kAddressFileName);  // made anew: a link left in its place is not written through
   if (!addressFileHandle.Open(kAddressFileName, street::OpenMode::readWriteEmpty)) {
     street::FatalExit(kAddressFileMessage);
   }

@@ -165,22 +165,18 @@ TEST_F(MapgenFaults, ADiskThatFillsUpWhileTheAddressRecordsAreGathered) {
   EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
 }
 
-// "mapgen.tmp" names a device that takes no byte (a link to /dev/full): no
-// address record can be written. The link is the program's temporary file
-// and goes at the end; the device is untouched.
-TEST_F(MapgenFaults, ATemporaryFileThatCannotBeWritten) {
-  for (bool yes : {true, false}) {
-    ASSERT_EQ(::symlink("/dev/full", (dir_ / "mapgen.tmp").c_str()), 0);
-    RunResult result = Run(std::string("s.txt\ninfo.txt\nout.str\n") + (yes ? "y" : "n"));
-    if (yes) {
-      EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(AfterQuestion(result), kYes + kReading + kTempMessage);
-      EXPECT_FALSE(dir_.Exists("out.str"));
-    } else {
-      EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(false));
-    }
-    ExpectInputsKept(yes ? "y" : "n");
+// A stale "mapgen.tmp" that is a link to another file is removed and made
+// anew, never written through: the other file keeps its bytes, whether the
+// link points to a file or to a device that takes no byte.
+TEST_F(MapgenFaults, AStaleTemporaryLinkIsNotFollowed) {
+  dir_.Write("precious.txt", "keep me");
+  for (const char* target : {"precious.txt", "/dev/full"}) {
+    ASSERT_EQ(::symlink(target, (dir_ / "mapgen.tmp").c_str()), 0);
+    RunResult result = Run("s.txt\ninfo.txt\nout.str\ny");
+    EXPECT_EQ(result.status, 0) << target;
+    EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(true)) << target;
+    EXPECT_EQ(dir_.Read("precious.txt"), "keep me") << target;
+    ExpectInputsKept(target);
   }
 }
 
