@@ -45,9 +45,9 @@ struct Expected {
   int refusedLine = 0;
   std::set<StreetTextError> errors;
   bool limitReached = false;
-  // How many lines the reading takes from the file before it stops; the
-  // end of the file counts as never.
-  std::size_t stopLines = SIZE_MAX;
+  // How many bytes of the file the reading must see before it stops; it
+  // must see the end of the file when it reads to the end.
+  std::size_t decidedAt = SIZE_MAX;
 };
 
 void CopyField(std::string_view text, std::size_t width, uint8_t* field) {
@@ -65,24 +65,41 @@ uint32_t NumberOfWord(std::string_view word) {
   return street_fuzz::Integer(word, pos, bits) ? bits : 0;
 }
 
+// The lines as the reader meets them: each up to and with its LF, then the
+// bytes after the last LF, which are a line only to be refused for length.
+std::vector<std::string_view> Pieces(std::string_view input) {
+  std::vector<std::string_view> pieces = street_fuzz::Lines(input);
+  std::size_t used = 0;
+  for (std::string_view piece : pieces) used += piece.size();
+  if (used < input.size()) pieces.push_back(input.substr(used));
+  return pieces;
+}
+
 Expected Predict(std::string_view input) {
   Expected expected;
   int classNumber = 0;
   int lineNumber = 0;
-  for (std::string_view raw : street_fuzz::Lines(input)) {
+  std::size_t offset = 0;  // where the line starts in the file
+  for (std::string_view raw : Pieces(input)) {
+    const std::size_t start = offset;
+    offset += raw.size();
     if (expected.segments.size() >= street::kSegmentCapacity ||
         expected.names.size() >= street::kNameCapacity) {
-      expected.stopLines = static_cast<std::size_t>(lineNumber);
+      expected.decidedAt = start;
       break;
     }
     ++lineNumber;
+    // A line that passes 203 characters is refused as soon as its 205th
+    // byte is read, with or without a LF after it.
     if (raw.size() > kLineKept) {
-      expected.refusedLine = expected.stopLines = lineNumber;
+      expected.refusedLine = lineNumber;
+      expected.decidedAt = start + kLineKept + 1;
       expected.errors = {StreetTextError::lineTooLong};
       return expected;
     }
+    if (raw.back() != '\n') break;  // the bytes after the last LF
     if (raw[0] == '\0') {
-      expected.stopLines = static_cast<std::size_t>(lineNumber);
+      expected.decidedAt = offset;
       break;
     }
     std::string_view text = street_fuzz::AsText(raw);
@@ -100,7 +117,8 @@ Expected Predict(std::string_view input) {
       coord = street_fuzz::Low16(bits);
     }
     if (!fourNumbers) {
-      expected.refusedLine = expected.stopLines = lineNumber;
+      expected.refusedLine = lineNumber;
+      expected.decidedAt = offset;
       expected.errors = {StreetTextError::badLine};
       return expected;
     }
@@ -152,7 +170,8 @@ Expected Predict(std::string_view input) {
     if (!segment.ditto && name.size() > 29) faults.insert(StreetTextError::nameTooLong);
     if (segment.ditto && expected.names.empty()) faults.insert(StreetTextError::dittoWithoutName);
     if (!faults.empty()) {
-      expected.refusedLine = expected.stopLines = lineNumber;
+      expected.refusedLine = lineNumber;
+      expected.decidedAt = offset;
       expected.errors = faults;
       return expected;
     }
@@ -162,7 +181,7 @@ Expected Predict(std::string_view input) {
   }
   if (expected.segments.size() >= street::kSegmentCapacity ||
       expected.names.size() >= street::kNameCapacity) {
-    expected.stopLines = static_cast<std::size_t>(lineNumber);
+    expected.decidedAt = offset;
   }
   expected.limitReached = expected.segments.size() >= street::kSegmentCapacity;
   return expected;
@@ -228,7 +247,7 @@ void CheckTables(const Expected& expected, const Outcome& outcome, std::size_t a
 void CheckRefusal(const Expected& expected, const Outcome& outcome, std::string_view input) {
   FUZZ_CHECK(outcome.result.lineNumber == expected.refusedLine);
   FUZZ_CHECK(expected.errors.count(outcome.result.error) == 1);
-  std::string_view line = street_fuzz::Lines(input)[static_cast<std::size_t>(expected.refusedLine) - 1];
+  std::string_view line = Pieces(input)[static_cast<std::size_t>(expected.refusedLine) - 1];
   std::size_t kept = line.size() < kLineKept ? line.size() : kLineKept;
   FUZZ_CHECK(std::memcmp(outcome.line, line.data(), kept) == 0);
   FUZZ_CHECK(outcome.line[kept] == '\0');
@@ -258,7 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   // A read that fails half way: the lines wholly before the failure are
-  // taken, then the reading ends with a read error, unless it had ended.
+  // taken, then the reading ends with a read error, unless it was decided
+  // by the bytes before the failure.
   if (variant == 1 && size > 1) {
     const int64_t limit = static_cast<int64_t>(size / 2);
     Outcome outcome = Read(input, 0, limit, -1, true);
@@ -268,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       end += lines[before].size();
       ++before;
     }
-    if (expected.stopLines > before) {
+    if (expected.decidedAt > static_cast<std::size_t>(limit)) {
       FUZZ_CHECK(outcome.result.error == StreetTextError::readError);
       FUZZ_CHECK(outcome.result.lineNumber == static_cast<int>(before) + 1);
     } else if (expected.refusedLine != 0) {
