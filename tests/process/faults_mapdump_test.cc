@@ -257,7 +257,7 @@ TEST_F(MapdumpFaults, AnyConsoleAnswers) {
   std::mt19937 random(7002);
   // For each answer, the names it may take besides random bytes: the
   // input, the street text, the map information.
-  const std::vector<std::string> choices[] = {
+  const std::vector<std::vector<std::string>> choices = {
       {"in.str", "./in.str", "", "mapdump.tmp"},
       {"out.txt", "in.str", "./in.str", "", "mapdump.tmp"},
       {"out.inf", "out.txt", "in.str", "", "mapdump.tmp"},
@@ -265,20 +265,7 @@ TEST_F(MapdumpFaults, AnyConsoleAnswers) {
   for (int run = 0; run < 200; ++run) {
     for (const std::string& name : dir_.List()) std::filesystem::remove_all(dir_ / name);
     SetUp();
-    std::string input;
-    for (const std::vector<std::string>& names : choices) {
-      if (random() % 3 != 0) {
-        input += names[random() % names.size()];
-      } else {
-        for (int n = static_cast<int>(random() % 120); n > 0; --n) {
-          char c = static_cast<char>(random() % 256);
-          input += c == '/' ? 'x' : c;
-        }
-      }
-      input += random() % 4 == 0 ? "\r\n" : "\n";
-    }
-    input += "yYn"[random() % 3];
-    RunResult result = Run(input);
+    RunResult result = Run(RandomAnswers(random, choices));
     const std::string context = "run " + std::to_string(run);
     EXPECT_TRUE(result.status == 0 || result.status == 1) << context << " status " << result.status;
     ExpectInputKept(context);

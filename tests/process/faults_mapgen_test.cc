@@ -257,7 +257,7 @@ TEST_F(MapgenFaults, AnyConsoleAnswers) {
   // street text, the map information, the output. A file that the run does
   // not read may be replaced, so no existing file but an input is named as
   // the output.
-  const std::vector<std::string> choices[] = {
+  const std::vector<std::vector<std::string>> choices = {
       {"s.txt", "./s.txt", "", "mapgen.tmp"},
       {"info.txt", "", "mapgen.tmp"},
       {"out.str", "s.txt", "./s.txt", "mapgen.tmp"},
@@ -265,20 +265,7 @@ TEST_F(MapgenFaults, AnyConsoleAnswers) {
   for (int run = 0; run < 200; ++run) {
     for (const std::string& name : dir_.List()) std::filesystem::remove_all(dir_ / name);
     SetUp();
-    std::string input;
-    for (const std::vector<std::string>& names : choices) {
-      if (random() % 3 != 0) {
-        input += names[random() % names.size()];
-      } else {
-        for (int n = static_cast<int>(random() % 120); n > 0; --n) {
-          char c = static_cast<char>(random() % 256);
-          input += c == '/' ? 'x' : c;
-        }
-      }
-      input += random() % 4 == 0 ? "\r\n" : "\n";
-    }
-    input += "yYn"[random() % 3];
-    RunResult result = Run(input);
+    RunResult result = Run(RandomAnswers(random, choices));
     const std::string context = "run " + std::to_string(run);
     EXPECT_TRUE(result.status == 0 || result.status == 1) << context << " status " << result.status;
     ExpectInputsKept(context);

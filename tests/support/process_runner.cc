@@ -172,6 +172,23 @@ std::string ProgramPath(const char* variable) {
   throw std::runtime_error(std::string("no path known for ") + variable);
 }
 
+std::string RandomAnswers(std::mt19937& random, const std::vector<std::vector<std::string>>& choices) {
+  std::string input;
+  for (const std::vector<std::string>& names : choices) {
+    if (random() % 3 != 0) {
+      input += names[random() % names.size()];
+    } else {
+      for (int n = static_cast<int>(random() % 120); n > 0; --n) {
+        char c = static_cast<char>(random() % 256);
+        input += c == '/' ? 'x' : c;
+      }
+    }
+    input += random() % 4 == 0 ? "\r\n" : "\n";
+  }
+  input += "yYn"[random() % 3];
+  return input;
+}
+
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
   for (int value : values) bytes.push_back(static_cast<char>(value));

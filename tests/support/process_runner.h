@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ RunResult RunProgram(const std::string& program, const std::filesystem::path& di
 // name when it is set, otherwise the path the build compiled in (MAPGEN,
 // MAPDUMP, CONSOLE_PROBE, STREET_EXAMPLES, STREET_TEST_DATA).
 std::string ProgramPath(const char* variable);
+
+// Console answers for a fuzzed dialogue: for each prompt one of its names
+// or up to 119 random bytes (no '/'), ended by LF or CR LF, then the
+// yes/no key.
+std::string RandomAnswers(std::mt19937& random, const std::vector<std::vector<std::string>>& choices);
 
 // Bytes from a list of values, for expected file contents.
 std::string Bytes(std::initializer_list<int> values);
