@@ -1,0 +1,29 @@
+#pragma once
+// The faults of a map as a whole that a map maintainer wants to see:
+// found in O(n log n) over the segment table, never by comparing every pair.
+
+#include <vector>
+
+#include "common/street_tables.h"
+
+namespace streetmap {
+
+enum class MapFaultKind {
+  zeroLength,      // both end points the same
+  duplicate,       // the same segment as an earlier one (`other`), either direction
+  danglingEnd,     // an end point (`end` 1 or 2) that meets no other segment
+  repeatedName,    // a name entry equal to an earlier, non-adjacent one (`other` its entry)
+};
+
+struct MapFault {
+  MapFaultKind kind;
+  int segment;     // the segment (for repeatedName: the first segment using the entry)
+  int other = -1;  // the earlier segment or name entry it repeats
+  int end = 0;     // 1: (x1, y1), 2: (x2, y2), for danglingEnd
+};
+
+// In segment order, then by kind.
+std::vector<MapFault> FindMapFaults(const street::SegmentTable& segments,
+                                    const street::NameTable& names);
+
+}  // namespace streetmap

@@ -1,0 +1,60 @@
+#pragma once
+// One map held in memory, read from a street file or a street text file,
+// as every streetmap subcommand sees it.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/address_record.h"
+#include "common/street_tables.h"
+#include "streetmap/diagnostics.h"
+
+namespace streetmap {
+
+enum class MapSourceKind { streetFile, streetText };
+
+struct StreetMap {
+  MapSourceKind source = MapSourceKind::streetFile;
+  std::string headerText;  // of a street file: its header text as read
+  // The tables are large (about 100 KB) and live on the heap.
+  std::unique_ptr<street::SegmentTable> segments;
+  std::unique_ptr<street::NameTable> names;
+  street::MapInfo info{};
+  // One record per segment when the map carries address information
+  // (a street file with a tail, a street text file: always, blank records
+  // for lines without an address part); empty otherwise.
+  std::vector<street::AddressRecord> addresses;
+  // For a street text input: the line number of each segment's line.
+  std::vector<int> lineNumbers;
+
+  int SegmentCount() const { return segments->lastSegment + 1; }
+  int NameCount() const { return names->lastName + 1; }
+};
+
+// A fresh map with empty tables (both last indexes -1) and the default
+// map information.
+StreetMap EmptyStreetMap();
+
+// Reads a street text file's bytes with mapgen's rules into a map, with
+// the map information file's bytes when given (std::nullopt: the defaults).
+// Every problem found goes to `report` (errors are what mapgen refuses,
+// warnings what it accepts but changes or drops). The map is usable only
+// when no error was reported.
+StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
+                            const std::optional<std::string_view>& mapInfoText,
+                            const std::string& mapInfoFileName, DiagnosticList& report);
+
+// Reads a street file's bytes (version 1.0 or 2.0) into a map, the address
+// tail included. Errors are what mapdump refuses; warnings what it changes.
+StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName,
+                            DiagnosticList& report);
+
+// Either of the two, told apart by the file's first bytes ("Street" and the
+// header text of a street file), so that a command takes both kinds.
+StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
+                       const std::optional<std::string_view>& mapInfoText,
+                       const std::string& mapInfoFileName, DiagnosticList& report);
+
+}  // namespace streetmap
