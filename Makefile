@@ -7,7 +7,14 @@ PREFIX ?= /usr/local
 
 all: build
 
+# Each target first installs what its groups in tools/packages.txt need
+# (tools/setup.sh: as root it installs them, otherwise it names them).
+SETUP_GROUPS = build
+test asan-test: SETUP_GROUPS = build test
+package: SETUP_GROUPS = build package
+
 build:
+	bash tools/setup.sh $(SETUP_GROUPS)
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET)
 
@@ -25,6 +32,7 @@ asan-test:
 FUZZ_TARGETS = street_text_reader map_info_reader street_file_reader round_trip
 
 fuzz:
+	bash tools/setup.sh build fuzz
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz --target $(addsuffix _fuzzer,$(FUZZ_TARGETS))
 	bash tests/fuzz/run.sh build-fuzz/bin $(FUZZ_TIME) $(FUZZ_TARGETS)

@@ -14,36 +14,9 @@ pairs=${BENCH_PAIRS:-41}
 warmup=${BENCH_WARMUP:-5}
 record=${BENCH_RECORD:-1}
 
-# Tools. Nothing is installed without saying so, and only as root.
-missing=()
-need_tool() {  # command, Debian package
-  command -v "$1" >/dev/null 2>&1 || missing+=("$2")
-}
-need_tool cmake cmake
-need_tool ninja ninja-build
-need_tool c++ g++
-need_tool strace strace
-need_tool awk gawk
-if ! ls /usr/lib/*/cmake/benchmark/benchmarkConfig.cmake /usr/lib/cmake/benchmark/benchmarkConfig.cmake \
-  /usr/local/lib/cmake/benchmark/benchmarkConfig.cmake >/dev/null 2>&1; then
-  missing+=(libbenchmark-dev)
-fi
-if ! ls /usr/lib/*/cmake/GTest/GTestConfig.cmake /usr/lib/cmake/GTest/GTestConfig.cmake \
-  /usr/local/lib/cmake/GTest/GTestConfig.cmake >/dev/null 2>&1; then
-  missing+=(libgtest-dev)
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
-    echo "bench: installing the missing packages with apt-get: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq "${missing[@]}"
-  else
-    echo "bench: missing packages: ${missing[*]}" >&2
-    echo "bench: install them (for example: sudo apt-get install ${missing[*]}) and run make bench again" >&2
-    exit 1
-  fi
-fi
+# The packages of tools/packages.txt for building and benchmarking: as root
+# the missing ones are installed, otherwise named.
+bash "$root/tools/setup.sh" build bench
 
 echo "bench: building the release preset"
 cmake --preset release >/dev/null
