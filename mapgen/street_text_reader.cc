@@ -45,7 +45,7 @@ StreetTextResult ReadStreetLines(LineReader& reader, street::SegmentTable& segme
                                  street::NameTable& names, street::AddressFile& addresses,
                                  street::AddressRecord& current, bool addressFailureIsFatal,
                                  char (&line)[kLineBufferSize]) {
-  StreetTextResult result{StreetTextError::none, 0, false};
+  StreetTextResult result{StreetTextError::none, 0, false, false};
   int segmentCount = 0;
   int nameIndex = -1;
   int classNumber = 0;
@@ -92,6 +92,12 @@ StreetTextResult ReadStreetLines(LineReader& reader, street::SegmentTable& segme
   segments.lastSegment = static_cast<int16_t>(segmentCount - 1);
   names.lastName = static_cast<int16_t>(nameIndex);
   result.limitReached = segmentCount >= kSegmentCapacity;
+  if (!result.limitReached && nameIndex + 1 >= kNameCapacity) {
+    // A line after the last name, even a ditto line or one that would be
+    // refused, is left out; a read that fails here tells nothing.
+    LineStatus status = reader.ReadLine(line, sizeof line, LongLine::stop);
+    result.namesLeftOut = status == LineStatus::tooLong || (status == LineStatus::line && line[0] != '\0');
+  }
   return result;
 }
 
@@ -123,6 +129,10 @@ void ReadStreetText() {
   if (result.limitReached) {
     street::ConsoleMoveCursor(22, 1);
     street::ConsolePrintF("*** Maximum streets limited to %-d", kSegmentCapacity);
+    street::WaitKey();
+  } else if (result.namesLeftOut) {
+    street::ConsoleMoveCursor(22, 1);
+    street::ConsolePrintF("*** Maximum street names limited to %-d", kNameCapacity);
     street::WaitKey();
   }
   lineReader.Close();

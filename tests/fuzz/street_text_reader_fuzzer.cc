@@ -45,6 +45,9 @@ struct Expected {
   int refusedLine = 0;
   std::set<StreetTextError> errors;
   bool limitReached = false;
+  // The 1501st name was taken below the segment limit and a line after it,
+  // which the reading would otherwise have taken or refused, is left out.
+  bool namesLeftOut = false;
   // How many bytes of the file the reading must see before it stops; it
   // must see the end of the file when it reads to the end.
   std::size_t decidedAt = SIZE_MAX;
@@ -86,6 +89,8 @@ Expected Predict(std::string_view input) {
     if (expected.segments.size() >= street::kSegmentCapacity ||
         expected.names.size() >= street::kNameCapacity) {
       expected.decidedAt = start;
+      expected.namesLeftOut = expected.segments.size() < street::kSegmentCapacity &&
+                              (raw.size() > kLineKept || (raw.back() == '\n' && raw[0] != '\0'));
       break;
     }
     ++lineNumber;
@@ -270,6 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (expected.refusedLine == 0) {
       FUZZ_CHECK(outcome.result.error == StreetTextError::none);
       FUZZ_CHECK(outcome.addressBytes.size() == 20 * taken);
+      FUZZ_CHECK(outcome.result.namesLeftOut == expected.namesLeftOut);
       CheckTables(expected, outcome, taken);
     } else {
       CheckRefusal(expected, outcome, input);

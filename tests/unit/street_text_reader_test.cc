@@ -265,6 +265,48 @@ TEST_F(StreetTextReader, StopsAfterTheLineThatFillsNameFifteenHundredAndOne) {
   EXPECT_EQ(r.Name(1500), "N1500");
 }
 
+// Whether a line after the 1501st name is left out: any line that the
+// reading would have taken or refused is; the end of the file, bytes
+// after the last LF and a line that begins with a zero byte are not.
+TEST_F(StreetTextReader, TellsWhetherALineAfterTheLastNameIsLeftOut) {
+  std::string names;
+  for (int i = 0; i < 1501; ++i) names += "1 2 3 4 5 N" + std::to_string(i) + "\n";
+  const struct {
+    std::string after;
+    bool leftOut;
+  } cases[] = {
+      {"", false},
+      {"1 2 3 4 5 \"\n", true},
+      {"1 2 3 4 5 LATER\n", true},
+      {"not a segment\n", true},
+      {"\n", true},
+      {std::string(300, 'x') + "\n", true},
+      {std::string(300, 'x'), true},
+      {"1 2 3 4 5 NO LINE FEED", false},
+      {std::string("\0 2 3 4 5 A\n", 13), false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Reading r(names + c.after);
+    EXPECT_EQ(r.result.error, StreetTextError::none) << c.after;
+    EXPECT_EQ(r.result.namesLeftOut, c.leftOut) << c.after;
+    EXPECT_FALSE(r.result.limitReached);
+    EXPECT_EQ(r.names.lastName, 1500);
+    EXPECT_EQ(r.segments.lastSegment, 1500);
+  }
+
+  // The line that fills both tables: only the segment limit counts.
+  SetUp();
+  std::string both;
+  for (int i = 0; i < 2500; ++i) both += "1 2 3 4 5 \"\n";
+  both = "1 2 3 4 5 FIRST\n" + both + names.substr(names.find('\n') + 1) + "1 2 3 4 5 LATER\n";
+  Reading r(both);
+  EXPECT_TRUE(r.result.limitReached);
+  EXPECT_FALSE(r.result.namesLeftOut);
+  EXPECT_EQ(r.segments.lastSegment, 4000);
+  EXPECT_EQ(r.names.lastName, 1500);
+}
+
 TEST_F(StreetTextReader, AnAddressFileFailure) {
   const std::string text = "1 2 3 4 5 A\n1 2 3 4 5 B\n1 2 3 4 5 C\n";
   Reading fatal(text, true, 40);
