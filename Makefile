@@ -51,6 +51,7 @@ BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 install: build
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-# Builds the Debian package in the build tree.
+# Builds the Debian package in the build tree and checks it with lintian.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+	lintian --fail-on error $(BUILD_DIR)/streetmap_*.deb

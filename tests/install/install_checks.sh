@@ -7,8 +7,16 @@ check=$1
 source_dir=$(cd "$2" && pwd)
 build_dir=$(cd "$3" && pwd)
 pages=("$source_dir/man/mapgen.1" "$source_dir/man/mapdump.1" "$source_dir/man/streetfile.5")
-installed=(bin/mapdump bin/mapgen share/man/man1/mapdump.1.gz share/man/man1/mapgen.1.gz
-           share/man/man5/streetfile.5.gz)
+# Every file that make install and the package install, one program or
+# document a line (a new program is one more line: bin/NAME and its page).
+installed=(
+  bin/mapdump share/man/man1/mapdump.1.gz
+  bin/mapgen share/man/man1/mapgen.1.gz
+  share/man/man5/streetfile.5.gz
+  share/doc/streetmap/README.md share/doc/streetmap/changelog.gz share/doc/streetmap/copyright
+)
+# The project's maintainer, whoever builds the package.
+maintainer="streetmap authors <maintainers@streetmap.invalid>"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/install_checks.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -86,9 +94,9 @@ EOF
   grep -q 'Complete\.' "$work/console" || fail "mapdump did not complete: $(cat "$work/console")"
 }
 
-# cmake --install into a fresh prefix gives exactly the two programs and the
-# three pages; the installed programs convert the example map both ways,
-# and man finds the installed pages.
+# cmake --install into a fresh prefix gives exactly the programs, their
+# pages and the documents; the installed programs convert the example map
+# both ways, and man finds the installed pages.
 check_install_run() {
   need man man-db
   local prefix="$work/prefix"
@@ -122,8 +130,10 @@ check_install_run() {
   cmp back.inf back2.inf || fail "the map information changed on the second round"
   [ ! -e mapgen.tmp ] && [ ! -e mapdump.tmp ] || fail "a temporary file was left behind"
 
-  for page in "1 mapgen" "1 mapdump" "5 streetfile"; do
-    set -- $page
+  local file
+  for file in "${installed[@]}"; do
+    [[ "$file" =~ ^share/man/man([1-9])/(.+)\.[1-9]\.gz$ ]] || continue
+    set -- "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
     local where
     where=$(man -M "$prefix/share/man" -w "$1" "$2") || fail "man does not find $2($1) in the prefix"
     [ "$where" = "$prefix/share/man/man$1/$2.$1.gz" ] || fail "man finds $2($1) at $where"
@@ -146,7 +156,7 @@ check_package() {
   files=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $6}' | LC_ALL=C sort)
   expected=$(printf './usr/%s\n' "${installed[@]}" | LC_ALL=C sort)
   [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"
-  dpkg-deb -c "$deb" | awk '$6 ~ /\/bin\/map(gen|dump)$/ && $1 !~ /x/ {exit 1}' ||
+  dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" {exit 1}' ||
     fail "a program in the package is not executable"
 
   [ "$(dpkg-deb -f "$deb" Package)" = streetmap ] || fail "package name"
@@ -154,18 +164,22 @@ check_package() {
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
   [[ "$depends" == *libc6* ]] || fail "dependencies: $depends"
-  [[ "$(dpkg-deb -f "$deb" Maintainer)" == *"<"*"@"*">" ]] || fail "maintainer"
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "maintainer: $(dpkg-deb -f "$deb" Maintainer)"
   [ -n "$(dpkg-deb -f "$deb" Version)" ] && [ -n "$(dpkg-deb -f "$deb" Description)" ] ||
     fail "version or description missing"
+  check_package_documents "$deb"
+  check_lintian "$deb"
 
   # A private dpkg database knows none of the system's packages, hence
   # --force-depends; the dependencies were checked above. Some images keep
-  # manual pages out of every install; the path-include overrides that.
+  # manual pages and documents out of every install; the path-include
+  # overrides that.
   local root="$work/root"
   mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
   : > "$root/var/lib/dpkg/status"
   : > "$root/var/lib/dpkg/available"
-  dpkg --root="$root" --force-depends --path-include='/usr/share/man/*' -i "$deb" > "$work/dpkg.log" 2>&1 ||
+  dpkg --root="$root" --force-depends --path-include='/usr/share/man/*' \
+    --path-include='/usr/share/doc/*' -i "$deb" > "$work/dpkg.log" 2>&1 ||
     fail "dpkg -i failed: $(cat "$work/dpkg.log")"
   for file in "${installed[@]}"; do
     [ -f "$root/usr/$file" ] || fail "dpkg -i did not install /usr/$file"
@@ -177,11 +191,93 @@ check_package() {
   [ ! -e "$root/usr" ] || fail "dpkg -r left: $(find "$root/usr")"
 }
 
+# The documents in the package: the copyright file in Debian's
+# machine-readable format with the licence text of LICENSE, the project's
+# changelog in Debian's format with this release on top, compressed without
+# a name or time, and the README as it is in the source tree.
+check_package_documents() {  # DEB
+  need dpkg-parsechangelog dpkg-dev
+  local tree="$work/unpacked" doc
+  dpkg-deb -x "$1" "$tree"
+  doc="$tree/usr/share/doc/streetmap"
+
+  local copyright="$doc/copyright"
+  [ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "copyright: not the machine-readable format: $(head -1 "$copyright")"
+  grep -qx "Upstream-Name: streetmap" "$copyright" || fail "copyright: no Upstream-Name"
+  grep -qx "Upstream-Contact: $maintainer" "$copyright" || fail "copyright: no Upstream-Contact"
+  grep -qx "Files: \*" "$copyright" || fail "copyright: no Files: * paragraph"
+  grep -qx "Copyright: 2026 the streetmap authors" "$copyright" || fail "copyright: no copyright line"
+  # The stand-alone License paragraph, unindented, is the licence of LICENSE.
+  awk '/^License: Expat$/ { n++; next } n == 2 && /^ / { line = substr($0, 2); print (line == ".") ? "" : line }' \
+    "$copyright" > "$work/licence"
+  sed -n '/^Permission/,$p' "$source_dir/LICENSE" | cmp -s - "$work/licence" ||
+    fail "copyright: the licence text differs from LICENSE"
+  grep -q '^Copyright (c) 2026 the streetmap authors$' "$source_dir/LICENSE" || fail "LICENSE: no copyright line"
+
+  local changelog="$doc/changelog.gz"
+  gzip -t "$changelog" || fail "changelog.gz is not gzip"
+  # Byte 3 holds the flags (8: a file name follows), bytes 4 to 7 the time.
+  [ "$(od -A n -t u1 -j 3 -N 5 "$changelog" | tr -s ' ')" = " 0 0 0 0 0" ] ||
+    fail "changelog.gz carries a file name or a time (gzip -n)"
+  gzip -dc "$changelog" > "$work/changelog"
+  cmp -s "$work/changelog" "$source_dir/packaging/changelog" || fail "changelog.gz is not packaging/changelog"
+  dpkg-parsechangelog -l "$work/changelog" > "$work/parsed" 2> "$work/parse.log" ||
+    fail "dpkg-parsechangelog: $(cat "$work/parse.log")"
+  [ ! -s "$work/parse.log" ] || fail "dpkg-parsechangelog warns: $(cat "$work/parse.log")"
+  grep -qx "Source: streetmap" "$work/parsed" || fail "changelog: not of streetmap"
+  grep -qx "Version: $(dpkg-deb -f "$1" Version)" "$work/parsed" || fail "changelog: the top entry is not this release"
+  grep -qx "Maintainer: $maintainer" "$work/parsed" || fail "changelog: the top entry is not the maintainer's"
+
+  cmp -s "$doc/README.md" "$source_dir/README.md" || fail "README.md differs from the source tree's"
+}
+
+# lintian reports no error on the package; its warnings are shown. The
+# check must see a fault: the package without its copyright file.
+check_lintian() {  # DEB
+  need lintian lintian
+  local broken="$work/broken"
+  dpkg-deb -R "$1" "$broken"
+  rm "$broken/usr/share/doc/streetmap/copyright"
+  dpkg-deb -b "$broken" "$work/broken.deb" > /dev/null
+  lintian --fail-on error "$work/broken.deb" > "$work/lintian.log" 2>&1 &&
+    fail "lintian found no error in a package without copyright: $(cat "$work/lintian.log")"
+  grep -q "^E: streetmap: no-copyright-file" "$work/lintian.log" ||
+    fail "lintian did not name the missing copyright: $(cat "$work/lintian.log")"
+  lintian --fail-on error "$1" > "$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+  grep '^[EW]: ' "$work/lintian.log" >&2 || true
+}
+
+# The maintainer comes from the build files, never from the builder: a copy
+# of the source tree that is a git repository of someone else, built by
+# someone with another git identity and DEBFULLNAME, DEBEMAIL and EMAIL,
+# still names the project's maintainer.
+check_package_maintainer() {
+  need git git
+  local copy="$work/clone" home="$work/home"
+  mkdir -p "$copy" "$home"
+  (cd "$source_dir" && git ls-files -co --exclude-standard -z 2>/dev/null ||
+      find . \( -name '.git' -o -name 'build*' \) -prune -o -type f -print0) |
+    (cd "$source_dir" && xargs -0 cp --parents -t "$copy" 2>/dev/null) || true
+  [ -f "$copy/CMakeLists.txt" ] || fail "could not copy the source tree"
+  git -C "$copy" init -q
+  git -C "$copy" config user.name "Someone Else"
+  git -C "$copy" config user.email "someone@else.example"
+  printf '[user]\n\tname = Another Builder\n\temail = builder@else.example\n' > "$home/.gitconfig"
+  HOME="$home" DEBFULLNAME="Another Builder" DEBEMAIL="builder@else.example" EMAIL="builder@else.example" \
+    cmake -S "$copy" -B "$work/clone-build" -G Ninja -DSTREET_BUILD_TESTS=OFF > "$work/configure.log" 2>&1 ||
+    fail "cmake on the copy failed: $(cat "$work/configure.log")"
+  local found
+  found=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_MAINTAINER "\(.*\)")$/\1/p' "$work/clone-build/CPackConfig.cmake")
+  [ "$found" = "$maintainer" ] || fail "the copy's package names the maintainer '$found'"
+}
+
 case "$check" in
   man_lint) check_man_lint ;;
   man_render) check_man_render ;;
   install_run) check_install_run ;;
   package) check_package ;;
+  package_maintainer) check_package_maintainer ;;
   *) fail "unknown check $check" ;;
 esac
 echo "ok: $check"
