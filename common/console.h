@@ -24,9 +24,14 @@ AnswerStatus ConsoleReadLine(char* buffer, std::size_t size);
 // terminal; otherwise it is the next byte. -1 at end of input.
 int ConsoleReadKey();
 
-// Puts the cursor at row and column, both from 0, on a terminal; elsewhere
-// it starts a new line.
-void ConsoleMoveCursor(int row, int column);
+// The rows of the terminal that standard output shows on; 25 when its size
+// cannot be had (not a terminal, or one that does not tell).
+int ConsoleRows();
+
+// On a terminal: `text` on the line `rowsAboveBottom` rows above the bottom
+// line of the screen, from `column` (from 0), with whatever that line held
+// before cleared around it. Elsewhere: a line break, then `text`.
+void ConsolePrintOnLine(int rowsAboveBottom, int column, std::string_view text);
 
 // "strike any key to continue ..." on the bottom line, then one key without
 // echo, a function key's whole sequence included. End of input ends the

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -137,21 +138,34 @@ int ConsoleReadKey() {
   return NextInputByte(-1);
 }
 
-void ConsoleMoveCursor(int row, int column) {
-  if (OutputIsTerminal()) {
-    ConsolePrintF("\x1b[%d;%dH", row + 1, column + 1);
-  } else {
-    ConsolePrint("\n");
+int ConsoleRows() {
+  const int kUnknownRows = 25;
+  struct winsize size {};
+  if (!OutputIsTerminal() || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) {
+    return kUnknownRows;
   }
+  return size.ws_row;
+}
+
+void ConsolePrintOnLine(int rowsAboveBottom, int column, std::string_view text) {
+  if (!OutputIsTerminal()) {
+    ConsolePrint("\n");
+    ConsolePrint(text);
+    return;
+  }
+  int row = ConsoleRows() - 1 - rowsAboveBottom;
+  if (row < 0) row = 0;
+  // Rows and columns count from 1 on the terminal. The columns before the
+  // text and the rest of the line after it are cleared, so that nothing of
+  // an older line stays on it.
+  if (column > 0) ConsolePrintF("\x1b[%d;1H\x1b[K", row + 1);
+  ConsolePrintF("\x1b[%d;%dH", row + 1, column + 1);
+  ConsolePrint(text);
+  ConsolePrint("\x1b[K");
 }
 
 int WaitKey() {
-  if (OutputIsTerminal()) {
-    ConsoleMoveCursor(24, 0);
-  } else {
-    ConsolePrint("\n");
-  }
-  ConsolePrint("strike any key to continue ...");
+  ConsolePrintOnLine(0, 0, "strike any key to continue ...");
   ConsoleFlush();
   if (!InputIsTerminal()) return NextInputByte(-1);
   SingleKeyMode mode(false);

@@ -1,5 +1,6 @@
 #include "mapgen/street_text_reader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/console.h"
@@ -126,13 +127,16 @@ void ReadStreetText() {
     }
   }
   if (!addressFile.Close() && includeAddressInfo) street::FatalExit(kAddressFileMessage);
-  if (result.limitReached) {
-    street::ConsoleMoveCursor(22, 1);
-    street::ConsolePrintF("*** Maximum streets limited to %-d", kSegmentCapacity);
-    street::WaitKey();
-  } else if (result.namesLeftOut) {
-    street::ConsoleMoveCursor(22, 1);
-    street::ConsolePrintF("*** Maximum street names limited to %-d", kNameCapacity);
+  // A limit's message stands two rows above the bottom line, the key wait
+  // on the bottom line.
+  if (result.limitReached || result.namesLeftOut) {
+    char message[64];
+    if (result.limitReached) {
+      std::snprintf(message, sizeof message, "*** Maximum streets limited to %-d", kSegmentCapacity);
+    } else {
+      std::snprintf(message, sizeof message, "*** Maximum street names limited to %-d", kNameCapacity);
+    }
+    street::ConsolePrintOnLine(2, 1, message);
     street::WaitKey();
   }
   lineReader.Close();

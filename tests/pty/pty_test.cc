@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +19,10 @@ namespace {
 // A program on the slave side of a fresh pseudo-terminal.
 class Terminal {
  public:
-  Terminal(const std::string& program, const std::filesystem::path& directory) {
-    pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+  // A terminal of `rows` rows and 80 columns; of no known size for 0.
+  Terminal(const std::string& program, const std::filesystem::path& directory, int rows = 0) {
+    struct winsize size = {static_cast<unsigned short>(rows), 80, 0, 0};
+    pid_ = ::forkpty(&master_, nullptr, nullptr, rows > 0 ? &size : nullptr);
     if (pid_ == 0) {
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
       ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -140,6 +143,42 @@ TEST(Terminal, AFunctionKeyEndsTheWaitAndLeavesNothingForTheNextAnswer) {
   letter.Type("Y");
   ASSERT_TRUE(letter.WaitFor("[key 89, settings restored]"));
   EXPECT_EQ(letter.Finish(), 0);
+}
+
+// Both limit messages stand two rows above the bottom line of the screen,
+// the key wait on it; each line is cleared around the text. A terminal that
+// does not tell its size counts as 25 rows.
+TEST(Terminal, TheLimitMessagesAreCountedFromTheBottomOfTheScreen) {
+  std::string segments = "1 2 3 4 5 A\n";
+  for (int i = 0; i < 4002; ++i) segments += "1 2 3 4 5 \"\n";
+  std::string names;
+  for (int i = 0; i < 1502; ++i) names += "1 2 3 4 5 N" + std::to_string(i) + "\n";
+  const struct {
+    int rows;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {25, segments, "*** Maximum streets limited to 4001"},
+      {50, segments, "*** Maximum streets limited to 4001"},
+      {0, segments, "*** Maximum streets limited to 4001"},
+      {25, names, "*** Maximum street names limited to 1501"},
+      {50, names, "*** Maximum street names limited to 1501"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows: " + c.message);
+    TempDir dir;
+    dir.Write("s.txt", c.text);
+    Terminal terminal(ProgramPath("MAPGEN"), dir.path(), c.rows);
+    ASSERT_TRUE(terminal.WaitFor("Input street text filename: "));
+    terminal.Type("s.txt\r\rout.str\rn");
+    const std::string line = std::to_string((c.rows > 0 ? c.rows : 25) - 2);
+    const std::string bottom = std::to_string(c.rows > 0 ? c.rows : 25);
+    ASSERT_TRUE(terminal.WaitFor("\x1b[" + line + ";1H\x1b[K\x1b[" + line + ";2H" + c.message + "\x1b[K"));
+    ASSERT_TRUE(terminal.WaitFor("\x1b[" + bottom + ";1Hstrike any key to continue ...\x1b[K"));
+    terminal.Type("q");
+    EXPECT_EQ(terminal.Finish(), 0);
+    EXPECT_NE(terminal.output().find("Complete.\r\nbye!"), std::string::npos);
+  }
 }
 
 }  // namespace
