@@ -15,8 +15,9 @@
 #include "common/address_file.h"
 #include "common/street_file_codec.h"
 #include "common/street_tables.h"
-#include "mapgen/line_reader.h"
-#include "mapgen/street_text_reader.h"
+#include "common/line_reader.h"
+#include "common/street_text_codec.h"
+#include "common/file_utils.h"
 #ifdef STREET_BENCH_MAPDUMP
 #include "mapdump/street_text_writer.h"
 #endif
@@ -91,14 +92,15 @@ const std::string& AddressRecords() {
   static const std::string records = [] {
     const street_bench::BenchMap map = street_bench::MakeLargestMap();
     MemoryFile text(map.streetText), addresses;
-    mapgen::LineReader reader;
+    static uint8_t readerBuffer[street::kTransferBufferSize];
+    street::LineReader reader(readerBuffer);
     reader.Attach(text);
     street::AddressFile file;
     file.Attach(addresses);
-    static char line[mapgen::kLineBufferSize];
-    mapgen::StreetTextResult result =
-        mapgen::ReadStreetLines(reader, segments, names, file, current, true, line);
-    if (result.error != mapgen::StreetTextError::none ||
+    static char line[street::kStreetLineBufferSize];
+    street::StreetTextResult result =
+        street::ReadStreetLines(reader, segments, names, file, current, true, line);
+    if (result.error != street::StreetTextError::none ||
         segments.lastSegment + 1 != street_bench::kBenchSegments ||
         names.lastName + 1 != street_bench::kBenchNames) {
       Abort("the largest map was not read whole");
@@ -137,18 +139,19 @@ std::string EncodeStreetFile() {
 void StreetTextParsing(benchmark::State& state) {
   AddressRecords();
   const std::string text = street_bench::MakeLargestMap().streetText;
-  static char line[mapgen::kLineBufferSize];
+  static char line[street::kStreetLineBufferSize];
   MemoryFile source(text), addresses;
   for (auto _ : state) {
     source.Reset(true);
     addresses.Reset(false);
-    mapgen::LineReader reader;
+    static uint8_t readerBuffer[street::kTransferBufferSize];
+    street::LineReader reader(readerBuffer);
     reader.Attach(source);
     street::AddressFile file;
     file.Attach(addresses);
-    mapgen::StreetTextResult result =
-        mapgen::ReadStreetLines(reader, segments, names, file, current, true, line);
-    if (result.error != mapgen::StreetTextError::none) Abort("parsing failed");
+    street::StreetTextResult result =
+        street::ReadStreetLines(reader, segments, names, file, current, true, line);
+    if (result.error != street::StreetTextError::none) Abort("parsing failed");
     benchmark::DoNotOptimize(segments);
   }
   CountSegments(state);

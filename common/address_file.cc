@@ -2,6 +2,14 @@
 
 namespace street {
 
+bool AddressRecordList::Put(int16_t index, const AddressRecord& record) {
+  if (index < 0) return false;
+  const std::size_t at = static_cast<std::size_t>(index);
+  if (records.size() <= at) records.resize(at + 1, BlankAddressRecord());
+  records[at] = record;
+  return true;
+}
+
 bool AddressFile::Close() {
   if (file_ == nullptr) return true;
   bool ok = file_->Close();

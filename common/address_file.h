@@ -1,15 +1,35 @@
+// The address file: address records kept in a file (or any positionable
+// store) at the segment's index, and the sinks that take a map's records
+// as a street text is read.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/address_record.h"
 #include "common/file_system.h"
 
 namespace street {
 
+// Takes the address record of each segment as a street text is read.
+class AddressRecordSink {
+ public:
+  virtual ~AddressRecordSink() = default;
+  // Stores the record of segment `index`; false when it could not be stored.
+  virtual bool Put(int16_t index, const AddressRecord& record) = 0;
+};
+
+// The records in memory, record i for segment i (gaps filled with blank
+// records), ready for EncodeStreetFile.
+class AddressRecordList : public AddressRecordSink {
+ public:
+  bool Put(int16_t index, const AddressRecord& record) override;
+  std::vector<AddressRecord> records;
+};
+
 // The temporary file of address records, one of 20 bytes per segment at
 // offset index x 20, with no header and no count.
-class AddressFile {
+class AddressFile : public AddressRecordSink {
  public:
   void Attach(RandomAccess& file) { file_ = &file; }
   bool IsOpen() const { return file_ != nullptr; }
@@ -23,6 +43,8 @@ class AddressFile {
   // Sets `record` to the blank record, then replaces its first bytes by
   // those present at `index`. True only when all 20 bytes were there.
   bool ReadAddressRecord(int16_t index, AddressRecord& record);
+
+  bool Put(int16_t index, const AddressRecord& record) override { return WriteAddressRecord(index, record); }
 
  private:
   bool Fail();

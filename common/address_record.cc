@@ -69,6 +69,21 @@ AddressRecord DecodeAddressRecord(const uint8_t (&bytes)[kAddressRecordSize]) {
   return record;
 }
 
+bool ReadAddressRecordAt(std::span<const uint8_t> tail, int index, AddressRecord& record) {
+  uint8_t bytes[kAddressRecordSize];
+  EncodeAddressRecord(BlankAddressRecord(), bytes);
+  std::size_t count = 0;
+  if (index >= 0) {
+    const std::size_t at = static_cast<std::size_t>(index) * kAddressRecordSize;
+    if (at < tail.size()) {
+      count = tail.size() - at < kAddressRecordSize ? tail.size() - at : kAddressRecordSize;
+      std::memcpy(bytes, tail.data() + at, count);
+    }
+  }
+  record = DecodeAddressRecord(bytes);
+  return count == kAddressRecordSize;
+}
+
 AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record) {
   // The five words in one walk; all are checked before the record changes.
   std::string_view words[5];

@@ -1,7 +1,10 @@
+// The address record: one segment's address numbers, suffixes and zip code
+// in 20 packed bytes, read from and written to text and bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace street {
@@ -29,6 +32,13 @@ AddressRecord BlankAddressRecord();
 // after a text's zero byte are written as zero.
 void EncodeAddressRecord(const AddressRecord& record, uint8_t (&bytes)[kAddressRecordSize]);
 AddressRecord DecodeAddressRecord(const uint8_t (&bytes)[kAddressRecordSize]);
+
+// Record `index` of an address records tail held in memory (the bytes
+// behind a street file's parameter block), by the rules of the address
+// file: the blank record, its first bytes replaced by those the tail holds
+// at index x 20. True only when all 20 bytes were there; a negative index,
+// or one wholly past the tail, gives the blank record and false.
+bool ReadAddressRecordAt(std::span<const uint8_t> tail, int index, AddressRecord& record);
 
 enum class AddressPartResult { ok, wordTooLong };
 

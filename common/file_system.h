@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 namespace street {
 
@@ -12,6 +14,25 @@ class ByteSource {
   // read, 0 at the end, -1 when the read fails.
   virtual int64_t Read(uint8_t* buffer, int64_t count) = 0;
   virtual int64_t Position() const = 0;
+};
+
+// Bytes in memory read as a source: the same reads as from a file of
+// those bytes. The bytes belong to the caller and must outlive the source.
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  int64_t Read(uint8_t* buffer, int64_t count) override {
+    const std::size_t available = bytes_.size() - position_;
+    const std::size_t take = count <= 0 ? 0 : static_cast<uint64_t>(count) < available ? static_cast<std::size_t>(count) : available;
+    if (take > 0) std::memcpy(buffer, bytes_.data() + position_, take);
+    position_ += take;
+    return static_cast<int64_t>(take);
+  }
+  int64_t Position() const override { return static_cast<int64_t>(position_); }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  std::size_t position_ = 0;
 };
 
 // A file that can also be written and positioned.

@@ -10,8 +10,6 @@
 
 namespace street {
 
-uint8_t transferBuffer[kTransferBufferSize];
-
 namespace {
 const char* temporaryFileName = nullptr;
 }
@@ -61,8 +59,9 @@ int HasDiskSpace(const char* fileName, int64_t needed) {
   return freeBytes > needed ? 1 : 0;
 }
 
-int AppendFileTail(const char* source, int64_t offset, const char* destination) {
-  if (std::strcmp(source, destination) == 0) return 0;
+int AppendFileTail(const char* source, int64_t offset, const char* destination, std::span<uint8_t> buffer) {
+  if (std::strcmp(source, destination) == 0 || buffer.empty()) return 0;
+  const int64_t bufferSize = static_cast<int64_t>(buffer.size());
   File in, out;
   bool sourceOpen = in.Open(source, OpenMode::read);
   bool destinationOpen = out.Open(destination, OpenMode::append);
@@ -73,9 +72,9 @@ int AppendFileTail(const char* source, int64_t offset, const char* destination) 
   if (!in.SeekTo(offset)) return 0;
   int64_t position = in.Position();
   while (position < size) {
-    int64_t chunk = size - position > kTransferBufferSize ? kTransferBufferSize : size - position;
-    if (in.Read(transferBuffer, chunk) != chunk) return 0;
-    if (!out.Write(transferBuffer, chunk)) return 0;
+    int64_t chunk = size - position > bufferSize ? bufferSize : size - position;
+    if (in.Read(buffer.data(), chunk) != chunk) return 0;
+    if (!out.Write(buffer.data(), chunk)) return 0;
     position += chunk;
   }
   in.Close();

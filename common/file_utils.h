@@ -1,13 +1,16 @@
+// The program frame: the one way out (fatal exits through one place), the
+// free-space check and the bulk copy of a file's tail.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace street {
 
-// Each program's single buffer for bulk transfer.
+// The size of each program's transfer buffer, through which it reads its
+// text input and copies the address records.
 inline constexpr int kTransferBufferSize = 32766;
-extern uint8_t transferBuffer[kTransferBufferSize];
 
 // The free-space margin that a copy needs beyond its own bytes.
 inline constexpr int64_t kCopyMargin = 5000;
@@ -41,7 +44,8 @@ int HasDiskSpace(const char* fileName, int64_t needed);
 // Appends the source's bytes from `offset` to its end onto the destination,
 // which is created when missing. 0 without copying for equal names, a file
 // that cannot be opened, or too little free space; 0 too when a read or a
-// write of the copy falls short. 1 when every byte was copied.
-int AppendFileTail(const char* source, int64_t offset, const char* destination);
+// write of the copy falls short. 1 when every byte was copied. The bytes
+// go through the caller's buffer, in chunks of its size.
+int AppendFileTail(const char* source, int64_t offset, const char* destination, std::span<uint8_t> buffer);
 
 }  // namespace street

@@ -1,5 +1,6 @@
 #include "common/street_file_codec.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,16 @@
 #include "common/text_utils.h"
 
 namespace street {
+
+namespace {
+
+int CountOf(int last, int capacity) {
+  int count = last + 1;
+  if (count < 0) return 0;
+  return count > capacity ? capacity : count;
+}
+
+}  // namespace
 
 void EncodeSegmentRecord(const StreetSegment& segment, uint8_t* bytes) {
   PutInt16Le(bytes + 0, segment.coord1);
@@ -37,17 +48,13 @@ void EncodeHeaderBlock(const char* headerText, uint8_t (&block)[kBlockSize]) {
 }
 
 std::size_t EncodeSegmentRecords(const SegmentTable& table, uint8_t* bytes) {
-  int count = table.lastSegment + 1;
-  if (count < 0) count = 0;
-  if (count > kSegmentCapacity) count = kSegmentCapacity;
+  const int count = CountOf(table.lastSegment, kSegmentCapacity);
   for (int i = 0; i < count; ++i) EncodeSegmentRecord(table.records[i], bytes + i * kSegmentRecordSize);
   return static_cast<std::size_t>(count) * kSegmentRecordSize;
 }
 
 std::size_t EncodeNameEntries(const NameTable& table, uint8_t* bytes) {
-  int count = table.lastName + 1;
-  if (count < 0) count = 0;
-  if (count > kNameCapacity) count = kNameCapacity;
+  const int count = CountOf(table.lastName, kNameCapacity);
   std::size_t size = static_cast<std::size_t>(count) * kNameEntrySize;
   std::memcpy(bytes, table.entries, size);
   return size;
@@ -76,11 +83,67 @@ bool FormatParameterBlock(const MapInfo& info, uint8_t (&block)[kBlockSize]) {
   return true;
 }
 
+StreetFileLayout StreetFileLayoutOf(const SegmentTable& segments, const NameTable& names) {
+  StreetFileLayout layout{};
+  layout.segmentCount = CountOf(segments.lastSegment, kSegmentCapacity);
+  layout.nameCount = CountOf(names.lastName, kNameCapacity);
+  layout.segmentCountOffset = kBlockSize;
+  layout.segmentRecordsOffset = layout.segmentCountOffset + kCountWordSize;
+  layout.nameCountOffset = layout.segmentRecordsOffset + int64_t{kSegmentRecordSize} * layout.segmentCount;
+  layout.nameEntriesOffset = layout.nameCountOffset + kCountWordSize;
+  layout.titleOffset = layout.nameEntriesOffset + int64_t{kNameEntrySize} * layout.nameCount;
+  layout.parameterOffset = layout.titleOffset + kBlockSize;
+  layout.addressRecordsOffset = layout.parameterOffset + kBlockSize;
+  return layout;
+}
+
+bool EncodeStreetFileHead(const char* headerText, const SegmentTable& segments, const NameTable& names,
+                          const MapInfo& info, std::span<uint8_t> out) {
+  const StreetFileLayout layout = StreetFileLayoutOf(segments, names);
+  if (out.size() < static_cast<std::size_t>(layout.addressRecordsOffset)) return false;
+  uint8_t title[kBlockSize];
+  EncodeTitleBlock(info.title, title);
+  uint8_t parameters[kBlockSize];
+  std::memcpy(parameters, title, sizeof parameters);
+  if (!FormatParameterBlock(info, parameters)) return false;
+
+  uint8_t* bytes = out.data();
+  uint8_t header[kBlockSize];
+  EncodeHeaderBlock(headerText, header);
+  std::memcpy(bytes, header, sizeof header);
+  PutInt16Le(bytes + layout.segmentCountOffset, segments.lastSegment);
+  EncodeSegmentRecords(segments, bytes + layout.segmentRecordsOffset);
+  PutInt16Le(bytes + layout.nameCountOffset, names.lastName);
+  EncodeNameEntries(names, bytes + layout.nameEntriesOffset);
+  std::memcpy(bytes + layout.titleOffset, title, sizeof title);
+  std::memcpy(bytes + layout.parameterOffset, parameters, sizeof parameters);
+  return true;
+}
+
+bool EncodeStreetFile(const char* headerText, const SegmentTable& segments, const NameTable& names,
+                      const MapInfo& info, std::span<const AddressRecord> addresses, std::vector<uint8_t>& out) {
+  const std::size_t head = static_cast<std::size_t>(StreetFileLayoutOf(segments, names).addressRecordsOffset);
+  out.resize(head + addresses.size() * kAddressRecordSize);
+  if (!EncodeStreetFileHead(headerText, segments, names, info, out)) {
+    out.clear();
+    return false;
+  }
+  uint8_t* at = out.data() + head;
+  for (const AddressRecord& record : addresses) {
+    uint8_t bytes[kAddressRecordSize];
+    EncodeAddressRecord(record, bytes);
+    std::memcpy(at, bytes, sizeof bytes);
+    at += kAddressRecordSize;
+  }
+  return true;
+}
+
 namespace {
 
-// The larger table block: 4001 records of 12 bytes (1501 entries of 30 fit too).
-uint8_t tableBytes[kSegmentCapacity * kSegmentRecordSize];
-static_assert(sizeof tableBytes >= std::size_t{kNameCapacity} * kNameEntrySize);
+// The table records are the file's bytes on a little-endian machine, so a
+// block is read straight into its table.
+static_assert(sizeof(StreetSegment) == kSegmentRecordSize);
+static_assert(sizeof(NameTable::entries) == std::size_t{kNameCapacity} * kNameEntrySize);
 
 // Reads until `count` bytes have come or the source ends; -1 on failure.
 int64_t ReadFully(ByteSource& in, uint8_t* buffer, int64_t count) {
@@ -163,10 +226,14 @@ LoadResult LoadStreetFile(ByteSource& in, SegmentTable& segments, NameTable& nam
   load.segmentCountRead = true;
   const int segmentCount = load.segmentCountWord + 1;
   if (segmentCount < 0 || segmentCount > kSegmentCapacity) return LoadResult::countOutOfRange;
-  result = ReadBlock(in, tableBytes, int64_t{segmentCount} * kSegmentRecordSize);
+  result = ReadBlock(in, reinterpret_cast<uint8_t*>(segments.records), int64_t{segmentCount} * kSegmentRecordSize);
   if (result != LoadResult::ok) return result;
-  for (int i = 0; i < segmentCount; ++i) {
-    segments.records[i] = DecodeSegmentRecord(tableBytes + i * kSegmentRecordSize);
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int i = 0; i < segmentCount; ++i) {
+      uint8_t bytes[kSegmentRecordSize];
+      std::memcpy(bytes, &segments.records[i], sizeof bytes);
+      segments.records[i] = DecodeSegmentRecord(bytes);
+    }
   }
   segments.lastSegment = load.segmentCountWord;
 
@@ -175,12 +242,10 @@ LoadResult LoadStreetFile(ByteSource& in, SegmentTable& segments, NameTable& nam
   load.nameCountRead = true;
   const int nameCount = load.nameCountWord + 1;
   if (nameCount < 0 || nameCount > kNameCapacity) return LoadResult::countOutOfRange;
-  result = ReadBlock(in, tableBytes, int64_t{nameCount} * kNameEntrySize);
+  result = ReadBlock(in, reinterpret_cast<uint8_t*>(names.entries), int64_t{nameCount} * kNameEntrySize);
   if (result != LoadResult::ok) return result;
   for (int i = 0; i < nameCount; ++i) {
-    const uint8_t* entry = tableBytes + i * kNameEntrySize;
-    if (std::memchr(entry, '\0', kNameEntrySize) == nullptr) return LoadResult::missingZeroByte;
-    std::memcpy(names.entries[i], entry, kNameEntrySize);
+    if (std::memchr(names.entries[i], '\0', kNameEntrySize) == nullptr) return LoadResult::missingZeroByte;
   }
   names.lastName = load.nameCountWord;
 

@@ -1,8 +1,13 @@
+// The street file: its byte layout, read into the tables and written from
+// them. Pure code over bytes and tables; no console, no file of its own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
+#include "common/address_record.h"
 #include "common/file_system.h"
 #include "common/street_tables.h"
 
@@ -11,14 +16,54 @@ namespace street {
 inline constexpr int kBlockSize = 100;  // header, title and parameter blocks
 inline constexpr int kCountWordSize = 2;
 inline constexpr int kParameterTextMaxLength = kBlockSize - 1;
-inline constexpr int kTitleMaxStored = 80;  // what the map information reader keeps
 inline constexpr char kStreetHeaderText[] = "Street File Version 2.0";
 
 // The length of a street file without address records.
-inline int64_t StreetFileLength(int segmentCount, int nameCount) {
+constexpr int64_t StreetFileLength(int segmentCount, int nameCount) {
   return 3 * kBlockSize + 2 * kCountWordSize + int64_t{kSegmentRecordSize} * segmentCount +
          int64_t{kNameEntrySize} * nameCount;
 }
+
+// The most a street file holds before its address records: full tables.
+inline constexpr std::size_t kLargestStreetFileHead =
+    static_cast<std::size_t>(StreetFileLength(kSegmentCapacity, kNameCapacity));
+
+// Where each block of a street file starts. The counts are those the
+// encoder writes: lastSegment + 1 and lastName + 1, within 0 and the
+// table's capacity.
+struct StreetFileLayout {
+  int segmentCount;
+  int nameCount;
+  int64_t segmentCountOffset;    // 100
+  int64_t segmentRecordsOffset;  // 102
+  int64_t nameCountOffset;
+  int64_t nameEntriesOffset;
+  int64_t titleOffset;
+  int64_t parameterOffset;
+  int64_t addressRecordsOffset;  // also the length without address records
+};
+StreetFileLayout StreetFileLayoutOf(const SegmentTable& segments, const NameTable& names);
+
+// The writing side, whole. The parameter text is formatted over a copy of
+// the title block, so that the bytes behind its zero byte are the title
+// block's (as mapgen has always written them). The count words hold
+// lastSegment and lastName as they stand.
+
+// Everything up to the end of the parameter block into `out`, which must
+// hold StreetFileLayoutOf(...).addressRecordsOffset bytes (at most
+// kLargestStreetFileHead). False, with `out` untouched, when the map
+// parameters cannot be stored (FormatParameterBlock) or `out` is too small.
+bool EncodeStreetFileHead(const char* headerText, const SegmentTable& segments, const NameTable& names,
+                          const MapInfo& info, std::span<uint8_t> out);
+
+// The whole street file, replacing what `out` held: the head, then the
+// address records, record i for segment i (an empty span: no address
+// records tail). False, with `out` emptied, when the parameters cannot be
+// stored. This is the file mapgen writes, byte for byte.
+bool EncodeStreetFile(const char* headerText, const SegmentTable& segments, const NameTable& names,
+                      const MapInfo& info, std::span<const AddressRecord> addresses, std::vector<uint8_t>& out);
+
+// The pieces, for a writer that streams them.
 
 void EncodeSegmentRecord(const StreetSegment& segment, uint8_t* bytes);
 StreetSegment DecodeSegmentRecord(const uint8_t* bytes);
@@ -68,9 +113,12 @@ struct StreetFileLoad {
 };
 
 // Reads a street file from its start up to the end of the parameter block,
-// each block with one read, and fills the tables and the map information.
-// Stops at the first fault; a count word out of range stops before its
-// table is touched. Never reads past a block nor writes past a table.
+// each block with one read straight into its table, and fills the tables
+// and the map information. Stops at the first fault; a count word out of
+// range stops before its table is touched, a block that comes short may
+// leave part of it in the table (lastSegment and lastName are set only
+// when their block came whole). Never reads past a block nor writes past a
+// table. Keeps no state: two maps may be loaded at once.
 LoadResult LoadStreetFile(ByteSource& in, SegmentTable& segments, NameTable& names, MapInfo& info,
                           StreetFileLoad& load);
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "common/line_ends.h"
 #include "common/text_numbers.h"
 #include "common/text_utils.h"
 
@@ -129,6 +130,159 @@ std::size_t FormatSegmentPart(const StreetSegment& segment, std::string_view nam
   end += kept;
   *end = '\0';
   return static_cast<std::size_t>(end - out);
+}
+
+void StartStreetTables(SegmentTable& segments, NameTable& names) {
+  segments.lastSegment = -1;
+  names.lastName = -1;
+}
+
+AddLineResult StreetTablesRoom(const SegmentTable& segments, const NameTable& names) {
+  if (segments.lastSegment + 1 >= kSegmentCapacity) return AddLineResult::segmentLimit;
+  if (names.lastName + 1 >= kNameCapacity) return AddLineResult::nameLimit;
+  return AddLineResult::taken;
+}
+
+AddLineResult AddStreetLine(const StreetLine& line, SegmentTable& segments, NameTable& names) {
+  const AddLineResult room = StreetTablesRoom(segments, names);
+  if (room != AddLineResult::taken) return room;
+  // A table that was never started, or one filled by hand, counts from -1.
+  const int index = segments.lastSegment < -1 ? 0 : segments.lastSegment + 1;
+  int nameIndex = names.lastName < -1 ? -1 : names.lastName;
+  if (line.ditto && nameIndex < 0) return AddLineResult::dittoWithoutName;
+
+  StreetSegment& segment = segments.records[index];
+  segment.coord1 = line.segment.coord1;
+  segment.coord2 = line.segment.coord2;
+  segment.coord3 = line.segment.coord3;
+  segment.coord4 = line.segment.coord4;
+  segment.classBits =
+      StoreClass(segment.classBits, ClassNumber(line.segment.classBits), ClassLetter(line.segment.classBits));
+  if (!line.ditto) {
+    ++nameIndex;
+    char* entry = names.entries[nameIndex];
+    const std::size_t length = line.name.size() < kNameMaxLength ? line.name.size() : kNameMaxLength;
+    std::memset(entry, 0, kNameEntrySize);
+    std::memcpy(entry, line.name.data(), length);
+    names.lastName = static_cast<int16_t>(nameIndex);
+  }
+  segment.nameIndex = static_cast<int16_t>(nameIndex);
+  segments.lastSegment = static_cast<int16_t>(index);
+  return AddLineResult::taken;
+}
+
+namespace {
+
+StreetTextError ErrorOfLine(LineError error) {
+  switch (error) {
+    case LineError::none: return StreetTextError::none;
+    case LineError::badLine: return StreetTextError::badLine;
+    case LineError::classWordTooLong: return StreetTextError::classWordTooLong;
+    case LineError::addressWordTooLong: return StreetTextError::addressWordTooLong;
+    case LineError::nameTooLong: return StreetTextError::nameTooLong;
+  }
+  return StreetTextError::badLine;
+}
+
+}  // namespace
+
+StreetTextResult ReadStreetLines(LineReader& reader, SegmentTable& segments, NameTable& names,
+                                 AddressRecordSink& addresses, AddressRecord& current, bool addressFailureIsFatal,
+                                 char (&line)[kStreetLineBufferSize]) {
+  StreetTextResult result{StreetTextError::none, 0, false, false};
+  StartStreetTables(segments, names);
+  int classNumber = 0;
+  auto stop = [&](StreetTextError error) {
+    result.error = error;
+    result.lineNumber = segments.lastSegment + 2;
+    return result;
+  };
+  while (StreetTablesRoom(segments, names) == AddLineResult::taken) {
+    const LineStatus status = reader.ReadLine(line, sizeof line, LongLine::stop);
+    if (status == LineStatus::readError) return stop(StreetTextError::readError);
+    if (status == LineStatus::tooLong) return stop(StreetTextError::lineTooLong);
+    if (line[0] == '\0') break;
+
+    // The line is parsed in a copy, so that a refused line is shown whole.
+    char work[kStreetLineBufferSize];
+    std::memcpy(work, line, sizeof work);
+    StreetLine parsed;
+    const LineError lineError = ParseStreetLine(work, classNumber, parsed);
+    if (lineError != LineError::none) return stop(ErrorOfLine(lineError));
+    if (parsed.ditto && names.lastName < 0) return stop(StreetTextError::dittoWithoutName);
+
+    current = parsed.address;
+    const int16_t index = static_cast<int16_t>(segments.lastSegment + 1);
+    if (!addresses.Put(index, current) && addressFailureIsFatal) return stop(StreetTextError::addressWriteFailed);
+    AddStreetLine(parsed, segments, names);
+  }
+  result.limitReached = segments.lastSegment + 1 >= kSegmentCapacity;
+  if (!result.limitReached && names.lastName + 1 >= kNameCapacity) {
+    // A line after the last name, even a ditto line or one that would be
+    // refused, is left out; a read that fails here tells nothing.
+    const LineStatus status = reader.ReadLine(line, sizeof line, LongLine::stop);
+    result.namesLeftOut = status == LineStatus::tooLong || (status == LineStatus::line && line[0] != '\0');
+  }
+  return result;
+}
+
+namespace {
+
+constexpr char kDitto[] = {kDittoMark, '\0'};
+
+// The longest line: four coordinates of 6 characters and the class column,
+// each with its blank, a name entry with each character doubled, the
+// address part, CR LF and the zero byte.
+static_assert(4 * 7 + 7 + 2 * kNameEntrySize + kAddressPartSize + 3 <= kStreetLineSize);
+
+std::string_view NameOf(const NameTable& names, int nameIndex) {
+  if (nameIndex < 0 || nameIndex > names.lastName || nameIndex >= kNameCapacity) return {};
+  return FieldText(names.entries[nameIndex], kNameEntrySize);
+}
+
+}  // namespace
+
+std::size_t FormatStreetTextLine(const SegmentTable& segments, const NameTable& names, int index,
+                                 const AddressRecord* address, char (&line)[kStreetLineSize]) {
+  line[0] = '\0';
+  if (index < 0 || index >= kSegmentCapacity) return 0;
+  const StreetSegment& segment = segments.records[index];
+  const bool ditto = index >= 1 && segment.nameIndex == segments.records[index - 1].nameIndex;
+  const std::string_view name = ditto ? std::string_view(kDitto) : NameOf(names, segment.nameIndex);
+
+  // The columns and the address part go straight into the line.
+  std::size_t length = FormatSegmentPart(segment, name, line);
+  if (address != nullptr) {
+    char tail[kAddressPartSize];
+    std::size_t tailLength = FormatAddressPart(*address, tail);
+    std::memcpy(line + length, tail, tailLength);
+    length += tailLength;
+  }
+  // Only a name can hold a line feed; when it does, each one becomes CR LF
+  // as the line end does.
+  if (name.find('\n') != std::string_view::npos) {
+    char text[kStreetLineSize];
+    std::memcpy(text, line, length);
+    text[length++] = '\n';
+    return WithCrLf(std::string_view(text, length), line, sizeof line);
+  }
+  line[length++] = '\r';
+  line[length++] = '\n';
+  line[length] = '\0';
+  return length;
+}
+
+void FormatStreetText(const SegmentTable& segments, const NameTable& names, bool withAddresses,
+                      std::span<const uint8_t> tail, std::string& out) {
+  int count = segments.lastSegment + 1;
+  if (count > kSegmentCapacity) count = kSegmentCapacity;
+  char line[kStreetLineSize];
+  AddressRecord record;
+  for (int i = 0; i < count; ++i) {
+    if (withAddresses) ReadAddressRecordAt(tail, i, record);
+    const std::size_t length = FormatStreetTextLine(segments, names, i, withAddresses ? &record : nullptr, line);
+    out.append(line, length);
+  }
 }
 
 }  // namespace street

@@ -15,6 +15,7 @@ street::StreetFileLoad streetFileLoad;
 
 street::File addressFileHandle;
 street::AddressFile addressFile;
+uint8_t transferBuffer[street::kTransferBufferSize];
 uint8_t addressBuffer[street::kTransferBufferSize];
 uint8_t textBuffer[street::kTransferBufferSize];
 

@@ -30,6 +30,9 @@ extern street::StreetFileLoad streetFileLoad;  // header text, counts, address r
 
 extern street::File addressFileHandle;
 extern street::AddressFile addressFile;
+// The transfer buffer: the address records are copied through it out of
+// the street file.
+extern uint8_t transferBuffer[street::kTransferBufferSize];
 // Serves the address records from the disk a block at a time.
 extern uint8_t addressBuffer[street::kTransferBufferSize];
 // Gathers the lines of the text file being written.

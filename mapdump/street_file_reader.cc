@@ -44,7 +44,7 @@ int ReadStreetFile() {
 
   street::ConsolePrint("\nCreating a temporary file...");
   street::RemoveFile(kAddressFileName);
-  if (!street::AppendFileTail(inputName, load.addressRecordsOffset, kAddressFileName)) {
+  if (!street::AppendFileTail(inputName, load.addressRecordsOffset, kAddressFileName, transferBuffer)) {
     EmptyAddressFile();
     street::ConsolePrint("Can't create street temporary file or not enough disk space.");
     return 0;

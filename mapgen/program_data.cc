@@ -13,7 +13,9 @@ street::NameTable nameTable;
 street::MapInfo mapInfo;
 street::AddressRecord addressRecord;
 
-LineReader lineReader;
+uint8_t transferBuffer[street::kTransferBufferSize];
+street::LineReader lineReader(transferBuffer);
+street::File textFile;
 street::File addressFileHandle;
 street::AddressFile addressFile;
 uint8_t addressBuffer[street::kTransferBufferSize];

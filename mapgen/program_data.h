@@ -9,7 +9,7 @@
 #include "common/file_utils.h"
 #include "common/street_file_codec.h"
 #include "common/street_tables.h"
-#include "mapgen/line_reader.h"
+#include "common/line_reader.h"
 
 namespace mapgen {
 
@@ -29,7 +29,11 @@ extern street::NameTable nameTable;
 extern street::MapInfo mapInfo;
 extern street::AddressRecord addressRecord;
 
-extern LineReader lineReader;
+// The transfer buffer: the line reader reads the text files through it and
+// the address records are copied through it into the street file.
+extern uint8_t transferBuffer[street::kTransferBufferSize];
+extern street::LineReader lineReader;
+extern street::File textFile;  // the text file the line reader reads
 extern street::File addressFileHandle;
 extern street::AddressFile addressFile;
 // Gathers the address records so that they reach the disk a block at a time.

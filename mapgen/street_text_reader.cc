@@ -15,18 +15,9 @@ using street::kSegmentCapacity;
 
 namespace {
 
-constexpr char kAddressFileMessage[] = "*** Can't write temporary file or not enough disk space ***";
+using street::StreetTextError;
 
-StreetTextError ErrorOfLine(street::LineError error) {
-  switch (error) {
-    case street::LineError::none: return StreetTextError::none;
-    case street::LineError::badLine: return StreetTextError::badLine;
-    case street::LineError::classWordTooLong: return StreetTextError::classWordTooLong;
-    case street::LineError::addressWordTooLong: return StreetTextError::addressWordTooLong;
-    case street::LineError::nameTooLong: return StreetTextError::nameTooLong;
-  }
-  return StreetTextError::badLine;
-}
+constexpr char kAddressFileMessage[] = "*** Can't write temporary file or not enough disk space ***";
 
 // What the message for a refused line says before its number.
 const char* RefusalText(StreetTextError error) {
@@ -42,68 +33,9 @@ const char* RefusalText(StreetTextError error) {
 
 }  // namespace
 
-StreetTextResult ReadStreetLines(LineReader& reader, street::SegmentTable& segments,
-                                 street::NameTable& names, street::AddressFile& addresses,
-                                 street::AddressRecord& current, bool addressFailureIsFatal,
-                                 char (&line)[kLineBufferSize]) {
-  StreetTextResult result{StreetTextError::none, 0, false, false};
-  int segmentCount = 0;
-  int nameIndex = -1;
-  int classNumber = 0;
-  auto stop = [&](StreetTextError error) {
-    result.error = error;
-    result.lineNumber = segmentCount + 1;
-    return result;
-  };
-  for (;;) {
-    if (segmentCount >= kSegmentCapacity || nameIndex + 1 >= kNameCapacity) break;
-    LineStatus status = reader.ReadLine(line, sizeof line, LongLine::stop);
-    if (status == LineStatus::readError) return stop(StreetTextError::readError);
-    if (status == LineStatus::tooLong) return stop(StreetTextError::lineTooLong);
-    if (line[0] == '\0') break;
-
-    // The line is parsed in a copy, so that a refused line is shown whole.
-    char work[kLineBufferSize];
-    std::memcpy(work, line, sizeof work);
-    street::StreetLine parsed;
-    street::LineError lineError = street::ParseStreetLine(work, classNumber, parsed);
-    if (lineError != street::LineError::none) return stop(ErrorOfLine(lineError));
-    if (parsed.ditto && nameIndex < 0) return stop(StreetTextError::dittoWithoutName);
-
-    current = parsed.address;
-    bool written = addresses.WriteAddressRecord(static_cast<int16_t>(segmentCount), current);
-    if (!written && addressFailureIsFatal) return stop(StreetTextError::addressWriteFailed);
-
-    street::StreetSegment& segment = segments.records[segmentCount];
-    segment.coord1 = parsed.segment.coord1;
-    segment.coord2 = parsed.segment.coord2;
-    segment.coord3 = parsed.segment.coord3;
-    segment.coord4 = parsed.segment.coord4;
-    segment.classBits = street::StoreClass(segment.classBits, street::ClassNumber(parsed.segment.classBits),
-                                           street::ClassLetter(parsed.segment.classBits));
-    if (!parsed.ditto) {
-      ++nameIndex;
-      char* entry = names.entries[nameIndex];
-      std::memset(entry, 0, street::kNameEntrySize);
-      std::memcpy(entry, parsed.name.data(), parsed.name.size());
-    }
-    segment.nameIndex = static_cast<int16_t>(nameIndex);
-    ++segmentCount;
-  }
-  segments.lastSegment = static_cast<int16_t>(segmentCount - 1);
-  names.lastName = static_cast<int16_t>(nameIndex);
-  result.limitReached = segmentCount >= kSegmentCapacity;
-  if (!result.limitReached && nameIndex + 1 >= kNameCapacity) {
-    // A line after the last name, even a ditto line or one that would be
-    // refused, is left out; a read that fails here tells nothing.
-    LineStatus status = reader.ReadLine(line, sizeof line, LongLine::stop);
-    result.namesLeftOut = status == LineStatus::tooLong || (status == LineStatus::line && line[0] != '\0');
-  }
-  return result;
-}
-
 void ReadStreetText() {
-  if (!lineReader.Open(streetTextName)) street::IoErrorExit(streetTextName);
+  if (!textFile.Open(streetTextName, street::OpenMode::read)) street::IoErrorExit(streetTextName);
+  lineReader.Attach(textFile);
   street::RemoveFile(kAddressFileName);  // made anew: a link left in its place is not written through
   if (!addressFileHandle.Open(kAddressFileName, street::OpenMode::readWriteEmpty)) {
     street::FatalExit(kAddressFileMessage);
@@ -111,9 +43,9 @@ void ReadStreetText() {
   addressFileHandle.UseBuffer(addressBuffer, sizeof addressBuffer);
   addressFile.Attach(addressFileHandle);
 
-  static char line[kLineBufferSize];
-  StreetTextResult result = ReadStreetLines(lineReader, segmentTable, nameTable, addressFile,
-                                            addressRecord, includeAddressInfo, line);
+  static char line[street::kStreetLineBufferSize];
+  street::StreetTextResult result = street::ReadStreetLines(lineReader, segmentTable, nameTable, addressFile,
+                                                            addressRecord, includeAddressInfo, line);
   switch (result.error) {
     case StreetTextError::none: break;
     case StreetTextError::readError: street::IoErrorExit(streetTextName);
@@ -139,7 +71,8 @@ void ReadStreetText() {
     street::ConsolePrintOnLine(2, 1, message);
     street::WaitKey();
   }
-  lineReader.Close();
+  lineReader.Detach();
+  textFile.Close();
 }
 
 }  // namespace mapgen

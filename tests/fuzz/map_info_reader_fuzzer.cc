@@ -12,12 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_utils.h"
 #include "common/map_info_codec.h"
 #include "common/street_tables.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_text.h"
-#include "mapgen/line_reader.h"
-#include "mapgen/map_info_reader.h"
+#include "common/line_reader.h"
+#include "common/file_utils.h"
+#include "common/map_info_codec.h"
 #include "support/memory_file.h"
 
 namespace {
@@ -68,7 +70,7 @@ street::MapInfo Predict(std::string_view input, std::size_t lostFrom) {
   const std::vector<std::string_view> lines = street_fuzz::Lines(input);
   auto line = [&](std::size_t k) {
     if (k >= lines.size()) return std::string_view();
-    std::string_view raw = lines[k].substr(0, mapgen::kInfoLineBufferSize - 1);
+    std::string_view raw = lines[k].substr(0, street::kMapInfoReadLineSize - 1);
     return street_fuzz::AsText(raw);
   };
   if (lostFrom > 0) {
@@ -119,9 +121,10 @@ street::MapInfo Read(const std::string& input, int64_t chunk, int64_t readLimit)
   street_test::MemoryFile file(input);
   file.chunk = chunk;
   file.readLimit = readLimit;
-  mapgen::LineReader reader;
+  static uint8_t readerBuffer[street::kTransferBufferSize];
+  street::LineReader reader(readerBuffer);
   reader.Attach(file);
-  return mapgen::ReadMapInfoLines(reader);
+  return street::ReadMapInfoLines(reader);
 }
 
 // What a real becomes in the file and back: "%.2lf", read as a number; a

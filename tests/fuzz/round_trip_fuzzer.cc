@@ -25,9 +25,11 @@
 #include "fuzz/reference_text.h"
 #include "mapdump/map_info_writer.h"
 #include "mapdump/street_text_writer.h"
-#include "mapgen/line_reader.h"
-#include "mapgen/map_info_reader.h"
-#include "mapgen/street_text_reader.h"
+#include "common/line_reader.h"
+#include "common/file_utils.h"
+#include "common/map_info_codec.h"
+#include "common/street_text_codec.h"
+#include "common/file_utils.h"
 #include "support/memory_file.h"
 
 namespace {
@@ -303,22 +305,23 @@ std::string Mapgen(const Texts& texts, bool addresses) {
   std::memset(&segments, 0, sizeof segments);
   std::memset(&names, 0, sizeof names);
   street_test::MemoryFile text(texts.streetText);
-  mapgen::LineReader reader;
+  static uint8_t readerBuffer[street::kTransferBufferSize];
+  street::LineReader reader(readerBuffer);
   reader.Attach(text);
   street_test::MemoryFile addressMemory;
   street::AddressFile addressFile;
   addressFile.Attach(addressMemory);
   street::AddressRecord current{};
-  static char line[mapgen::kLineBufferSize];
-  const mapgen::StreetTextResult result =
-      mapgen::ReadStreetLines(reader, segments, names, addressFile, current, addresses, line);
-  if (result.error != mapgen::StreetTextError::none) {
+  static char line[street::kStreetLineBufferSize];
+  const street::StreetTextResult result =
+      street::ReadStreetLines(reader, segments, names, addressFile, current, addresses, line);
+  if (result.error != street::StreetTextError::none) {
     std::fprintf(stderr, "mapgen refused line %d of mapdump's text: %s\n", result.lineNumber, line);
   }
-  FUZZ_CHECK(result.error == mapgen::StreetTextError::none);
+  FUZZ_CHECK(result.error == street::StreetTextError::none);
   street_test::MemoryFile infoFile(texts.mapInfo);
   reader.Attach(infoFile);
-  const street::MapInfo mapInfo = mapgen::ReadMapInfoLines(reader);
+  const street::MapInfo mapInfo = street::ReadMapInfoLines(reader);
 
   static uint8_t table[street::kSegmentCapacity * street::kSegmentRecordSize];
   uint8_t block[street::kBlockSize];

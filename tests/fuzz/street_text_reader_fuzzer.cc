@@ -17,18 +17,19 @@
 #include "common/street_tables.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_text.h"
-#include "mapgen/line_reader.h"
-#include "mapgen/street_text_reader.h"
+#include "common/line_reader.h"
+#include "common/street_text_codec.h"
+#include "common/file_utils.h"
 #include "support/memory_file.h"
 
 namespace {
 
-using mapgen::StreetTextError;
+using street::StreetTextError;
 using street_fuzz::Digit;
 using street_fuzz::FromWord;
 using street_fuzz::Words;
 
-constexpr std::size_t kLineKept = mapgen::kLineBufferSize - 1;  // 203 characters and the LF
+constexpr std::size_t kLineKept = street::kStreetLineBufferSize - 1;  // 203 characters and the LF
 
 struct ExpectedSegment {
   int16_t coords[4];  // in line order 1, 2, 3, 4
@@ -196,9 +197,9 @@ street::SegmentTable segments;
 street::NameTable names;
 
 struct Outcome {
-  mapgen::StreetTextResult result;
+  street::StreetTextResult result;
   std::string addressBytes;
-  char line[mapgen::kLineBufferSize];
+  char line[street::kStreetLineBufferSize];
 };
 
 Outcome Read(const std::string& input, int64_t chunk, int64_t readLimit, int64_t addressLimit, bool fatal) {
@@ -212,11 +213,12 @@ Outcome Read(const std::string& input, int64_t chunk, int64_t readLimit, int64_t
   addressMemory.writeLimit = addressLimit;
   street::AddressFile addresses;
   addresses.Attach(addressMemory);
-  mapgen::LineReader reader;
+  static uint8_t readerBuffer[street::kTransferBufferSize];
+  street::LineReader reader(readerBuffer);
   reader.Attach(text);
   street::AddressRecord current{};
   Outcome outcome{};
-  outcome.result = mapgen::ReadStreetLines(reader, segments, names, addresses, current, fatal, outcome.line);
+  outcome.result = street::ReadStreetLines(reader, segments, names, addresses, current, fatal, outcome.line);
   outcome.addressBytes = addressMemory.bytes();
   return outcome;
 }

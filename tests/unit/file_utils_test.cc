@@ -43,6 +43,7 @@ class AppendFileTailTest : public ::testing::Test {
  protected:
   std::string Path(const char* name) { return (dir_ / name).string(); }
   TempDir dir_;
+  uint8_t transfer[kTransferBufferSize];
 };
 
 TEST_F(AppendFileTailTest, CopiesFromTheOffsetOntoTheEnd) {
@@ -50,29 +51,29 @@ TEST_F(AppendFileTailTest, CopiesFromTheOffsetOntoTheEnd) {
   for (int i = 0; i < 2 * kTransferBufferSize + 1; ++i) source += static_cast<char>(i * 7);
   dir_.Write("src", source);
   dir_.Write("dst", "head");
-  ASSERT_EQ(AppendFileTail(Path("src").c_str(), 0, Path("dst").c_str()), 1);
+  ASSERT_EQ(AppendFileTail(Path("src").c_str(), 0, Path("dst").c_str(), transfer), 1);
   EXPECT_EQ(dir_.Read("dst"), "head" + source);
-  ASSERT_EQ(AppendFileTail(Path("src").c_str(), 65000, Path("dst").c_str()), 1);
+  ASSERT_EQ(AppendFileTail(Path("src").c_str(), 65000, Path("dst").c_str(), transfer), 1);
   EXPECT_EQ(dir_.Read("dst"), "head" + source + source.substr(65000));
 }
 
 TEST_F(AppendFileTailTest, RefusalsAndTheEmptyTail) {
   dir_.Write("src", "abc");
-  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 0, Path("src").c_str()), 0);
+  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 0, Path("src").c_str(), transfer), 0);
   EXPECT_EQ(dir_.Read("src"), "abc");
-  EXPECT_EQ(AppendFileTail(Path("none").c_str(), 0, Path("made").c_str()), 0);
+  EXPECT_EQ(AppendFileTail(Path("none").c_str(), 0, Path("made").c_str(), transfer), 0);
   EXPECT_TRUE(dir_.Exists("made")) << "the destination is opened before the source is judged";
-  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 3, Path("empty").c_str()), 1);
+  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 3, Path("empty").c_str(), transfer), 1);
   EXPECT_EQ(dir_.Read("empty"), "");
-  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 0, Path("no/dir/dst").c_str()), 0);
+  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 0, Path("no/dir/dst").c_str(), transfer), 0);
   ASSERT_EQ(::mkdir(Path("adir").c_str(), 0755), 0);
-  EXPECT_EQ(AppendFileTail(Path("adir").c_str(), 0, Path("fromdir").c_str()), 0)
+  EXPECT_EQ(AppendFileTail(Path("adir").c_str(), 0, Path("fromdir").c_str(), transfer), 0)
       << "a directory as the source is a failed read";
 }
 
 TEST_F(AppendFileTailTest, AFailedWriteIsAFailedCopy) {
   dir_.Write("src", std::string(1000, 'x'));
-  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 0, "/dev/full"), 0);
+  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 0, "/dev/full", transfer), 0);
 }
 
 TEST(SameFile, NamesOfOneFile) {

@@ -1,9 +1,10 @@
-#include "mapgen/map_info_reader.h"
+#include "common/map_info_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "common/file_utils.h"
 #include "support/memory_file.h"
 
 namespace mapgen {
@@ -12,9 +13,10 @@ namespace {
 street::MapInfo Read(const std::string& text, int64_t readLimit = -1) {
   street_test::MemoryFile file(text);
   file.readLimit = readLimit;
-  LineReader reader;
+  static uint8_t readerBuffer[street::kTransferBufferSize];
+  street::LineReader reader(readerBuffer);
   reader.Attach(file);
-  return ReadMapInfoLines(reader);
+  return street::ReadMapInfoLines(reader);
 }
 
 struct Expected {

@@ -21,9 +21,10 @@
 #include "common/street_tables.h"
 #include "mapdump/map_info_writer.h"
 #include "mapdump/street_text_writer.h"
-#include "mapgen/line_reader.h"
-#include "mapgen/map_info_reader.h"
-#include "mapgen/street_text_reader.h"
+#include "common/line_reader.h"
+#include "common/map_info_codec.h"
+#include "common/street_text_codec.h"
+#include "common/file_utils.h"
 #include "support/memory_file.h"
 #include "unit/street_file_builder.h"
 
@@ -88,22 +89,23 @@ std::string Mapgen(const std::string& streetText, const std::string* mapInfoText
   std::memset(&segments, 0, sizeof segments);
   std::memset(&names, 0, sizeof names);
   MemoryFile text(streetText);
-  mapgen::LineReader reader;
+  static uint8_t readerBuffer[street::kTransferBufferSize];
+  street::LineReader reader(readerBuffer);
   reader.Attach(text);
   MemoryFile addressMemory;
   street::AddressFile addressFile;
   addressFile.Attach(addressMemory);
   street::AddressRecord current{};
-  static char line[mapgen::kLineBufferSize];
-  mapgen::StreetTextResult result =
-      mapgen::ReadStreetLines(reader, segments, names, addressFile, current, addresses, line);
-  EXPECT_EQ(result.error, mapgen::StreetTextError::none) << "line " << result.lineNumber << ": " << line;
+  static char line[street::kStreetLineBufferSize];
+  street::StreetTextResult result =
+      street::ReadStreetLines(reader, segments, names, addressFile, current, addresses, line);
+  EXPECT_EQ(result.error, street::StreetTextError::none) << "line " << result.lineNumber << ": " << line;
 
   street::MapInfo info = street::DefaultMapInfo();
   if (mapInfoText != nullptr) {
     MemoryFile infoFile(*mapInfoText);
     reader.Attach(infoFile);
-    info = mapgen::ReadMapInfoLines(reader);
+    info = street::ReadMapInfoLines(reader);
   }
 
   static uint8_t table[street::kSegmentCapacity * street::kSegmentRecordSize];

@@ -1,4 +1,5 @@
-#include "mapgen/street_text_reader.h"
+#include "common/street_text_codec.h"
+#include "common/file_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,11 @@
 namespace mapgen {
 namespace {
 
+using street::kStreetLineBufferSize;
+using street::ReadStreetLines;
 using street::StreetSegment;
+using street::StreetTextError;
+using street::StreetTextResult;
 
 std::string BytesOf(std::initializer_list<int> values) {
   std::string out;
@@ -35,10 +40,11 @@ struct Reading {
 
   street_test::MemoryFile source;
   street_test::MemoryFile addressMemory;
-  LineReader reader;
+  uint8_t readerBuffer[street::kTransferBufferSize];
+  street::LineReader reader{readerBuffer};
   street::AddressFile addresses;
   street::AddressRecord current{};
-  char line[kLineBufferSize];
+  char line[kStreetLineBufferSize];
   StreetTextResult result;
   // Tables as large as the program's, zero at the start.
   static inline street::SegmentTable segments;

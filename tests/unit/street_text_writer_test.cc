@@ -9,6 +9,7 @@
 #include "common/address_file.h"
 #include "common/address_record.h"
 #include "common/street_tables.h"
+#include "common/street_text_codec.h"
 #include "support/memory_file.h"
 #include "unit/street_file_builder.h"
 
@@ -44,8 +45,8 @@ void SetTables(const std::vector<StreetSegment>& records, const std::vector<std:
 }
 
 std::string Line(int index, const AddressRecord* address = nullptr) {
-  char line[kTextLineSize];
-  std::size_t length = FormatStreetTextLine(segments, names, index, address, line);
+  char line[street::kStreetLineSize];
+  std::size_t length = street::FormatStreetTextLine(segments, names, index, address, line);
   EXPECT_EQ(length, std::strlen(line));
   return std::string(line, length);
 }
