@@ -6,12 +6,14 @@ set -euo pipefail
 check=$1
 source_dir=$(cd "$2" && pwd)
 build_dir=$(cd "$3" && pwd)
-pages=("$source_dir/man/mapgen.1" "$source_dir/man/mapdump.1" "$source_dir/man/streetfile.5")
+pages=("$source_dir/man/mapgen.1" "$source_dir/man/mapdump.1" "$source_dir/man/streetmap.1"
+       "$source_dir/man/streetfile.5")
 # Every file that make install and the package install, one program or
 # document a line (a new program is one more line: bin/NAME and its page).
 installed=(
   bin/mapdump share/man/man1/mapdump.1.gz
   bin/mapgen share/man/man1/mapgen.1.gz
+  bin/streetmap share/man/man1/streetmap.1.gz share/bash-completion/completions/streetmap
   share/man/man5/streetfile.5.gz
   share/doc/streetmap/README.md share/doc/streetmap/changelog.gz share/doc/streetmap/copyright
 )
@@ -64,6 +66,7 @@ check_man_render() {
     [ "$width" -le 80 ] || fail "$page renders $width columns wide"
     local sections=(NAME DESCRIPTION "SEE ALSO")
     case "$page" in
+      */streetmap.1) sections+=(SYNOPSIS COMMANDS "OUTPUT FILES" "EXIT STATUS" EXAMPLES DIAGNOSTICS) ;;
       *.1) sections+=(SYNOPSIS "THE DIALOGUE" "RUNNING FROM A SCRIPT" FILES "EXIT STATUS" EXAMPLES DIAGNOSTICS) ;;
       *.5) sections+=("THE STREET FILE" "THE STREET TEXT FILE" "THE MAP INFORMATION FILE" "ROUND TRIP") ;;
     esac
@@ -130,6 +133,9 @@ check_install_run() {
   cmp back.inf back2.inf || fail "the map information changed on the second round"
   [ ! -e mapgen.tmp ] && [ ! -e mapdump.tmp ] || fail "a temporary file was left behind"
 
+  "$prefix/bin/streetmap" info town.str > "$work/info" || fail "streetmap info failed"
+  grep -qx "segments: $segments" "$work/info" || fail "streetmap info says: $(cat "$work/info")"
+
   local file
   for file in "${installed[@]}"; do
     [[ "$file" =~ ^share/man/man([1-9])/(.+)\.[1-9]\.gz$ ]] || continue
@@ -187,6 +193,7 @@ check_package() {
   local banner
   banner=$(printf '\n' | "$root/usr/bin/mapgen") || fail "the packaged mapgen failed"
   [[ "$banner" == *"Text To Street Translator"*"bye!" ]] || fail "the packaged mapgen printed: $banner"
+  "$root/usr/bin/streetmap" --version | grep -qx 'streetmap 2.01' || fail "the packaged streetmap --version"
   dpkg --root="$root" -r streetmap > "$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
   [ ! -e "$root/usr" ] || fail "dpkg -r left: $(find "$root/usr")"
 }

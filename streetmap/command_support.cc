@@ -1,0 +1,83 @@
+#include "streetmap/command_support.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/file_system.h"
+#include "streetmap/output_file.h"
+
+namespace streetmap {
+
+void PrintError(std::string_view message) {
+  std::string line = "streetmap: ";
+  line.append(message);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void UsageError(const std::string& message) { throw CLI::ValidationError(message); }
+
+bool ReadInput(const std::string& path, std::string& bytes) {
+  std::string error;
+  if (ReadWholeFile(path, bytes, error)) return true;
+  PrintError(error);
+  return false;
+}
+
+bool WriteOutputs(const std::vector<std::pair<std::string, std::string_view>>& outputs,
+                  const std::vector<std::string>& inputs) {
+  std::string error;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (OutputIsAnInput(outputs[i].first, inputs, error)) {
+      PrintError(error);
+      return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (street::SameFile(outputs[i].first.c_str(), outputs[j].first.c_str())) {
+        PrintError(outputs[i].first + ": named for two outputs");
+        return false;
+      }
+    }
+  }
+  if (WriteWholeFiles(outputs, error)) return true;
+  PrintError(error);
+  return false;
+}
+
+bool WriteStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      PrintError(std::string("standard output: ") + std::strerror(written < 0 ? errno : EIO));
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::unique_ptr<CodePage> OpenCodePage(const std::string& name) {
+  std::string error;
+  std::unique_ptr<CodePage> codePage = CodePage::Open(name, error);
+  if (!codePage) UsageError(error);
+  return codePage;
+}
+
+CLI::Option* AddMapInfoInput(CLI::App& command, std::string& path) {
+  return command.add_option("-i,--map-info", path, "map information file (title and parameters)")
+      ->type_name("MAPINFO");
+}
+
+CLI::Option* AddEncodingOption(CLI::App& command, std::string& name) {
+  name = kDefaultCodePage;
+  return command
+      .add_option("--encoding", name, "code page of the names and the title (any name iconv knows)")
+      ->type_name("NAME")
+      ->capture_default_str();
+}
+
+}  // namespace streetmap

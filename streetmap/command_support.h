@@ -1,0 +1,47 @@
+#pragma once
+// What the subcommands share: reading inputs, reading a map with its
+// diagnostics, writing outputs whole, code pages, and the options that
+// several subcommands take. Every message goes to standard error as
+// "streetmap: file: reason".
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "streetmap/code_page.h"
+
+namespace streetmap {
+
+// "streetmap: message" and a line end on standard error.
+void PrintError(std::string_view message);
+
+// A usage error found after parsing (a bad option value): the program ends
+// with the usage error status, 2.
+[[noreturn]] void UsageError(const std::string& message);
+
+// Reads a whole input file; false after printing the reason.
+bool ReadInput(const std::string& path, std::string& bytes);
+
+// Writes each (path, bytes) whole or not at all, after refusing any output
+// that is one of the inputs or another output of the run; false after
+// printing the reason.
+bool WriteOutputs(const std::vector<std::pair<std::string, std::string_view>>& outputs,
+                  const std::vector<std::string>& inputs);
+
+// Writes the bytes to standard output; false after printing the reason.
+bool WriteStandardOutput(std::string_view bytes);
+
+// The code page for names and titles; a name iconv does not know is a
+// usage error.
+std::unique_ptr<CodePage> OpenCodePage(const std::string& name);
+
+// Options that several subcommands take, each with its help text.
+CLI::Option* AddMapInfoInput(CLI::App& command, std::string& path);
+CLI::Option* AddEncodingOption(CLI::App& command, std::string& name);
+
+}  // namespace streetmap

@@ -1,0 +1,216 @@
+// streetmap info: what a street file holds, as text or as JSON.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "common/street_file_codec.h"
+#include "common/street_tables.h"
+#include "common/text_utils.h"
+#include "streetmap/command_support.h"
+#include "streetmap/commands.h"
+#include "streetmap/street_map.h"
+
+namespace streetmap {
+namespace {
+
+struct InfoOptions {
+  std::string input;
+  bool json = false;
+  std::string encoding;
+};
+
+// Bytes in memory as a byte source for the street file loader.
+class BytesSource : public street::ByteSource {
+ public:
+  explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
+  int64_t Read(uint8_t* buffer, int64_t count) override {
+    int64_t left = static_cast<int64_t>(bytes_.size()) - position_;
+    int64_t take = std::min(count, left);
+    std::memcpy(buffer, bytes_.data() + position_, static_cast<std::size_t>(take));
+    position_ += take;
+    return take;
+  }
+  int64_t Position() const override { return position_; }
+
+ private:
+  std::string_view bytes_;
+  int64_t position_ = 0;
+};
+
+const char* LoadFailure(street::LoadResult result) {
+  switch (result) {
+    case street::LoadResult::ok: return "";
+    case street::LoadResult::notStreetFile: return "not a street file";
+    case street::LoadResult::badVersion: return "not a version 1.0 or 2.0 street file";
+    case street::LoadResult::shortBlock: return "the file ends inside a block";
+    case street::LoadResult::countOutOfRange: return "a count beyond the table's capacity";
+    case street::LoadResult::missingZeroByte: return "a name or the title without its zero byte";
+    case street::LoadResult::fewParameters: return "fewer than eight map parameters";
+    case street::LoadResult::readError: return "read error";
+  }
+  return "read error";
+}
+
+// The shortest text that reads back to the same value.
+std::string Real(double value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+// The class word as the street text writer puts it: number and letter a to j.
+std::string ClassWord(int number, int letter) {
+  std::string word = std::to_string(number);
+  if (letter >= 1 && letter <= 10) word += static_cast<char>('a' + letter - 1);
+  return word;
+}
+
+struct Summary {
+  std::string version;
+  int segments = 0;
+  int names = 0;
+  bool hasBox = false;
+  int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  std::string title;  // UTF-8
+  street::MapInfo info{};
+  long long tailBytes = 0;
+  std::array<std::array<int, 11>, 128> classCounts{};  // letter 0 for none and 11 to 15
+};
+
+Summary Summarize(const StreetMap& map, long long fileSize, const CodePage& codePage) {
+  Summary summary;
+  summary.version = std::string(street::GetWord(map.headerText, 4, false));
+  summary.segments = map.SegmentCount();
+  summary.names = map.NameCount();
+  for (int i = 0; i < summary.segments; ++i) {
+    const street::StreetSegment& segment = map.segments->records[i];
+    const int xs[] = {segment.coord1, segment.coord3};
+    const int ys[] = {segment.coord2, segment.coord4};
+    for (int k = 0; k < 2; ++k) {
+      if (!summary.hasBox) {
+        summary.xMin = summary.xMax = xs[k];
+        summary.yMin = summary.yMax = ys[k];
+        summary.hasBox = true;
+      }
+      summary.xMin = std::min(summary.xMin, xs[k]);
+      summary.xMax = std::max(summary.xMax, xs[k]);
+      summary.yMin = std::min(summary.yMin, ys[k]);
+      summary.yMax = std::max(summary.yMax, ys[k]);
+    }
+    int letter = street::ClassLetter(segment.classBits);
+    ++summary.classCounts[street::ClassNumber(segment.classBits)][letter <= 10 ? letter : 0];
+  }
+  summary.title = codePage.ToUtf8(street::FieldText(map.info.title, sizeof map.info.title));
+  summary.info = map.info;
+  summary.tailBytes = fileSize - street::StreetFileLength(summary.segments, summary.names);
+  return summary;
+}
+
+std::string AsText(const Summary& s) {
+  const street::MapInfo& info = s.info;
+  std::string text;
+  text += "version: " + s.version + "\n";
+  text += "segments: " + std::to_string(s.segments) + "\n";
+  text += "names: " + std::to_string(s.names) + "\n";
+  if (s.hasBox) {
+    text += "bounding box: x " + std::to_string(s.xMin) + " to " + std::to_string(s.xMax) + ", y " +
+            std::to_string(s.yMin) + " to " + std::to_string(s.yMax) + "\n";
+  } else {
+    text += "bounding box: none\n";
+  }
+  text += "title: " + s.title + "\n";
+  text += "mileage scale: " + Real(info.mileageScale) + "\n";
+  text += "boundaries: " + std::to_string(info.boundary1) + " " + std::to_string(info.boundary2) + "\n";
+  text += "travel cost: " + Real(info.travelCost) + " $/mile\n";
+  text += "mileage: " + Real(info.mileage) + " mi/gal\n";
+  text += "speeds: " + Real(info.speedHighway) + " " + Real(info.speedSurface) + " " +
+          Real(info.speedOther) + " (highway, surface street, other)\n";
+  text += "address records: " + std::to_string(s.tailBytes / street::kAddressRecordSize);
+  if (s.tailBytes % street::kAddressRecordSize != 0) {
+    text += " and " + std::to_string(s.tailBytes % street::kAddressRecordSize) + " bytes";
+  }
+  text += "\nclasses:";
+  for (int number = 0; number < 128; ++number) {
+    for (int letter = 0; letter <= 10; ++letter) {
+      int count = s.classCounts[number][letter];
+      if (count > 0) text += " " + ClassWord(number, letter) + " (" + std::to_string(count) + ")";
+    }
+  }
+  return text + "\n";
+}
+
+std::string AsJson(const Summary& s) {
+  const street::MapInfo& info = s.info;
+  nlohmann::ordered_json json;
+  json["version"] = s.version;
+  json["segments"] = s.segments;
+  json["names"] = s.names;
+  if (s.hasBox) {
+    json["bounding_box"] = {{"x_min", s.xMin}, {"y_min", s.yMin}, {"x_max", s.xMax}, {"y_max", s.yMax}};
+  } else {
+    json["bounding_box"] = nullptr;
+  }
+  json["title"] = s.title;
+  json["mileage_scale"] = info.mileageScale;
+  json["boundary1"] = info.boundary1;
+  json["boundary2"] = info.boundary2;
+  json["travel_cost"] = info.travelCost;
+  json["mileage"] = info.mileage;
+  json["speed_highway"] = info.speedHighway;
+  json["speed_surface"] = info.speedSurface;
+  json["speed_other"] = info.speedOther;
+  json["address_records"] = s.tailBytes / street::kAddressRecordSize;
+  json["address_tail_bytes"] = s.tailBytes;
+  nlohmann::ordered_json classes = nlohmann::ordered_json::array();
+  for (int number = 0; number < 128; ++number) {
+    for (int letter = 0; letter <= 10; ++letter) {
+      int count = s.classCounts[number][letter];
+      if (count == 0) continue;
+      std::string letterText = letter == 0 ? "" : std::string(1, static_cast<char>('a' + letter - 1));
+      classes.push_back({{"class", ClassWord(number, letter)},
+                         {"class_number", number},
+                         {"class_letter", letterText},
+                         {"segments", count}});
+    }
+  }
+  json["classes"] = classes;
+  return json.dump(2) + "\n";
+}
+
+int RunInfo(const InfoOptions& options) {
+  std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
+  std::string bytes;
+  if (!ReadInput(options.input, bytes)) return 1;
+
+  StreetMap map;
+  map.segments = std::make_unique<street::SegmentTable>();
+  map.names = std::make_unique<street::NameTable>();
+  street::StreetFileLoad load;
+  BytesSource source(bytes);
+  street::LoadResult result = street::LoadStreetFile(source, *map.segments, *map.names, map.info, load);
+  if (result != street::LoadResult::ok) {
+    PrintError(options.input + ": " + LoadFailure(result));
+    return 1;
+  }
+  map.headerText = load.headerText;
+
+  Summary summary = Summarize(map, static_cast<long long>(bytes.size()), *codePage);
+  return WriteStandardOutput(options.json ? AsJson(summary) : AsText(summary)) ? 0 : 1;
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& program, int& status) {
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* command = program.add_subcommand("info", "describe a street file: counts, extent, title, parameters, classes");
+  command->add_option("IN.str", options->input, "the street file")->required()->type_name("");
+  command->add_flag("--json", options->json, "write JSON instead of text");
+  AddEncodingOption(*command, options->encoding);
+  command->callback([options, &status] { status = RunInfo(*options); });
+}
+
+}  // namespace streetmap
