@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/file_system.h"
 #include "common/street_file_codec.h"
 #include "common/street_tables.h"
 #include "common/text_utils.h"
@@ -21,24 +22,6 @@ struct InfoOptions {
   std::string input;
   bool json = false;
   std::string encoding;
-};
-
-// Bytes in memory as a byte source for the street file loader.
-class BytesSource : public street::ByteSource {
- public:
-  explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
-  int64_t Read(uint8_t* buffer, int64_t count) override {
-    int64_t left = static_cast<int64_t>(bytes_.size()) - position_;
-    int64_t take = std::min(count, left);
-    std::memcpy(buffer, bytes_.data() + position_, static_cast<std::size_t>(take));
-    position_ += take;
-    return take;
-  }
-  int64_t Position() const override { return position_; }
-
- private:
-  std::string_view bytes_;
-  int64_t position_ = 0;
 };
 
 const char* LoadFailure(street::LoadResult result) {
@@ -190,7 +173,8 @@ int RunInfo(const InfoOptions& options) {
   map.segments = std::make_unique<street::SegmentTable>();
   map.names = std::make_unique<street::NameTable>();
   street::StreetFileLoad load;
-  BytesSource source(bytes);
+  street::MemoryByteSource source(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   street::LoadResult result = street::LoadStreetFile(source, *map.segments, *map.names, map.info, load);
   if (result != street::LoadResult::ok) {
     PrintError(options.input + ": " + LoadFailure(result));
