@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "common/file_system.h"
+#include "common/temporary_file.h"
 #include "common/text_utils.h"
 
 namespace street {
@@ -17,13 +18,21 @@ const char* temporaryFileName = nullptr;
 void SetTemporaryFileName(const char* name) { temporaryFileName = name; }
 
 [[noreturn]] void ExitProgram(int status) {
-  if (temporaryFileName != nullptr) RemoveFile(temporaryFileName);
+  if (temporaryFileName != nullptr) RemoveTemporaryFile(temporaryFileName);
   ConsoleFlush();
   std::_Exit(status);
 }
 
 [[noreturn]] void FatalExit(std::string_view message) {
   ConsolePrint(message);
+  ExitProgram(1);
+}
+
+void TakeTemporaryFileOrExit(const char* name) {
+  if (TakeTemporaryFile(name) != TakeResult::inUse) return;
+  ConsolePrint("\n*** Another run is using the temporary file ");
+  ConsolePrint(name);
+  ConsolePrint(" in this directory ***");
   ExitProgram(1);
 }
 

@@ -15,13 +15,21 @@ inline constexpr int kTransferBufferSize = 32766;
 // The free-space margin that a copy needs beyond its own bytes.
 inline constexpr int64_t kCopyMargin = 5000;
 
-// Names the program's own temporary file, which every exit deletes. No
-// name (nullptr) keeps it: a run whose input names that file.
+// Names the program's own temporary file, which every exit deletes unless
+// another live run holds it. No name (nullptr) keeps it: a run whose input
+// names that file.
 void SetTemporaryFileName(const char* name);
 
 // The one way out of a program: deletes the temporary file, flushes the
 // console and ends the process.
 [[noreturn]] void ExitProgram(int status);
+
+// Makes the temporary file anew for this run and holds it until the run
+// ends (TakeTemporaryFile). When another live run holds it, the run ends
+// with "\n*** Another run is using the temporary file NAME in this
+// directory ***", leaving that file alone. When nothing could be made, the
+// caller's own open of the file fails and says so.
+void TakeTemporaryFileOrExit(const char* name);
 
 // Prints the message, then ExitProgram(1).
 [[noreturn]] void FatalExit(std::string_view message);

@@ -6,6 +6,7 @@
 #include "common/dialogue.h"
 #include "common/file_system.h"
 #include "common/file_utils.h"
+#include "common/temporary_file.h"
 #include "mapdump/map_info_writer.h"
 #include "mapdump/program_data.h"
 #include "mapdump/street_file_reader.h"
@@ -78,7 +79,7 @@ int main() {
   WriteStreetText(streetTextName);
   WriteMapInfo(mapInfoName);
   street::ConsolePrint("\nComplete.");
-  street::RemoveFile(kAddressFileName);
+  street::RemoveTemporaryFile(kAddressFileName);
   street::ConsolePrint("\nbye!");
   street::ExitProgram(0);
 }

@@ -42,8 +42,8 @@ int ReadStreetFile() {
   if (result != street::LoadResult::ok) street::IoErrorExit(inputName);
   file.Close();
 
+  street::TakeTemporaryFileOrExit(kAddressFileName);
   street::ConsolePrint("\nCreating a temporary file...");
-  street::RemoveFile(kAddressFileName);
   if (!street::AppendFileTail(inputName, load.addressRecordsOffset, kAddressFileName, transferBuffer)) {
     EmptyAddressFile();
     street::ConsolePrint("Can't create street temporary file or not enough disk space.");

@@ -7,6 +7,7 @@
 #include "common/dialogue.h"
 #include "common/file_system.h"
 #include "common/file_utils.h"
+#include "common/temporary_file.h"
 #include "mapgen/map_info_reader.h"
 #include "mapgen/program_data.h"
 #include "mapgen/street_file_writer.h"
@@ -79,7 +80,7 @@ int main() {
   street::ConsolePrint("\nWriting streets...");
   WriteStreetFile();
   street::ConsolePrint("\nComplete.");
-  street::RemoveFile(kAddressFileName);
+  street::RemoveTemporaryFile(kAddressFileName);
   street::ConsolePrint("\nbye!");
   street::ExitProgram(0);
 }

@@ -36,7 +36,8 @@ const char* RefusalText(StreetTextError error) {
 void ReadStreetText() {
   if (!textFile.Open(streetTextName, street::OpenMode::read)) street::IoErrorExit(streetTextName);
   lineReader.Attach(textFile);
-  street::RemoveFile(kAddressFileName);  // made anew: a link left in its place is not written through
+  // Made anew: a link left in its place is not written through.
+  street::TakeTemporaryFileOrExit(kAddressFileName);
   if (!addressFileHandle.Open(kAddressFileName, street::OpenMode::readWriteEmpty)) {
     street::FatalExit(kAddressFileMessage);
   }
