@@ -1,0 +1,50 @@
+#include "streetmap/check_text.h"
+
+#include <algorithm>
+
+#include "common/text_utils.h"
+
+namespace streetmap {
+
+std::string Quoted(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out + '"';
+}
+
+std::string Character(char c) {
+  const std::string quoted = Quoted(std::string_view(&c, 1));
+  return "'" + quoted.substr(1, quoted.size() - 2) + "'";
+}
+
+bool FindInteger(std::string_view text, std::size_t& pos, std::size_t& start) {
+  std::size_t at = pos;
+  while (at < text.size() && street::IsWhitespace(text[at])) ++at;
+  start = at;
+  if (at < text.size() && text[at] == '-') ++at;
+  if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  pos = at;
+  return true;
+}
+
+int64_t IntegerValue(std::string_view number) {
+  const bool negative = !number.empty() && number[0] == '-';
+  int64_t value = 0;
+  for (char c : number.substr(negative ? 1 : 0)) {
+    value = std::min<int64_t>(value * 10 + (c - '0'), 1000000000000000);
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace streetmap

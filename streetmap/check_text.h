@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers that the checks share to find numbers in a line and to
+// show the bytes of a file in a message.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace streetmap {
+
+// A text in double quotes, bytes outside printable ASCII written as \xNN.
+std::string Quoted(std::string_view text);
+// One character in single quotes, written as Quoted writes it.
+std::string Character(char c);
+
+// The integer at `pos` as the scans read it (whitespace skipped, an
+// optional minus sign, digits): `start` is where it begins and `pos` moves
+// past it. False, with `pos` unchanged, when there is none.
+bool FindInteger(std::string_view text, std::size_t& pos, std::size_t& start);
+
+// The value of an integer text, held at +-10^15 so that none overflows.
+int64_t IntegerValue(std::string_view number);
+
+// What a 16-bit field keeps of a value: its low 16 bits.
+inline int16_t Low16(int64_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFFu));
+}
+
+}  // namespace streetmap

@@ -1,0 +1,130 @@
+#include "streetmap/street_map.h"
+
+#include <algorithm>
+
+#include "common/text_utils.h"
+#include "streetmap/check_text.h"
+#include "streetmap/map_faults.h"
+#include "streetmap/map_info_check.h"
+#include "streetmap/street_file_check.h"
+#include "streetmap/street_text_check.h"
+
+namespace streetmap {
+namespace {
+
+std::string Point(int16_t x, int16_t y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+std::string NameOf(const StreetMap& map, int entry) {
+  if (entry < 0 || entry >= map.NameCount()) return "\"\"";
+  return Quoted(street::FieldText(map.names->entries[entry], street::kNameEntrySize));
+}
+
+// The whole-map faults as warnings: on a street text at the segment's line
+// and the column of the end point concerned, on a street file by number.
+void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* columns, const std::string& fileName,
+                     DiagnosticList& report) {
+  const bool text = map.source == MapSourceKind::streetText;
+  auto where = [&](int segment) {
+    return text ? "line " + std::to_string(map.lineNumbers[segment]) : "segment " + std::to_string(segment + 1);
+  };
+  for (const MapFault& fault : FindMapFaults(*map.segments, *map.names)) {
+    const street::StreetSegment& segment = map.segments->records[fault.segment];
+    std::string message = text ? "" : "segment " + std::to_string(fault.segment + 1) + ": ";
+    int column = columns != nullptr ? (*columns)[fault.segment].coordinate[0] : 0;
+    switch (fault.kind) {
+      case MapFaultKind::zeroLength:
+        message += "zero-length segment: both ends are " + Point(segment.coord1, segment.coord2);
+        break;
+      case MapFaultKind::duplicate:
+        message += "the same segment as " + where(fault.other);
+        break;
+      case MapFaultKind::danglingEnd:
+        message += fault.end == 1 ? "end point " + Point(segment.coord1, segment.coord2)
+                                  : "end point " + Point(segment.coord3, segment.coord4);
+        message += " meets no other segment";
+        if (columns != nullptr) column = (*columns)[fault.segment].coordinate[fault.end == 1 ? 0 : 2];
+        break;
+      case MapFaultKind::repeatedName: {
+        const bool afterIt =
+            fault.segment > 0 && map.segments->records[fault.segment - 1].nameIndex == fault.other;
+        if (!text) {
+          message += "name entry " + std::to_string(segment.nameIndex) + " " + NameOf(map, segment.nameIndex) +
+                     " repeats entry " + std::to_string(fault.other) + ": it uses up a name entry";
+        } else if (afterIt) {
+          message += "street name " + NameOf(map, segment.nameIndex) +
+                     " repeats the line before without a ditto mark: it uses up a name entry";
+        } else {
+          int earlier = -1;
+          for (int i = 0; i < fault.segment && earlier < 0; ++i) {
+            if (map.segments->records[i].nameIndex == fault.other) earlier = i;
+          }
+          message += "street name " + NameOf(map, segment.nameIndex) + " stands on " +
+                     (earlier >= 0 ? where(earlier) : std::string("an earlier line")) +
+                     " already: each time it is not on the line right after, it uses up a name entry";
+        }
+        if (columns != nullptr) column = (*columns)[fault.segment].name;
+        break;
+      }
+    }
+    if (text) {
+      report.Add({fileName, map.lineNumbers[fault.segment], column, Severity::warning, message, fault.segment});
+    } else {
+      report.Add({fileName, 0, 0, Severity::warning, message, fault.segment});
+    }
+  }
+}
+
+// A street file begins with its header text: "Street" as the first word;
+// a street text file's lines begin with numbers.
+bool LooksLikeStreetFile(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 100));
+  if (street::GetWord(head.substr(0, head.find('\0')), 1, false) == "Street") return true;
+  return bytes.size() >= 100 && head.find('\0') != std::string_view::npos;
+}
+
+}  // namespace
+
+StreetMap EmptyStreetMap() {
+  StreetMap map;
+  map.segments = std::make_unique<street::SegmentTable>();
+  map.names = std::make_unique<street::NameTable>();
+  map.segments->lastSegment = -1;
+  map.names->lastName = -1;
+  map.info = street::DefaultMapInfo();
+  return map;
+}
+
+StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
+                            const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                            DiagnosticList& report) {
+  StreetMap map = EmptyStreetMap();
+  map.source = MapSourceKind::streetText;
+  std::vector<SegmentColumns> columns;
+  DiagnosticList found;
+  CheckStreetText(streetText, textFileName, map, columns, found);
+  ReportMapFaults(map, &columns, textFileName, found);
+  // In line order: the faults of the whole map stand with their lines.
+  std::vector<Diagnostic> items = found.Items();
+  std::stable_sort(items.begin(), items.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  for (Diagnostic& item : items) report.Add(std::move(item));
+  if (mapInfoText.has_value()) map.info = CheckMapInfo(*mapInfoText, mapInfoFileName, report);
+  return map;
+}
+
+StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName, DiagnosticList& report) {
+  StreetMap map = EmptyStreetMap();
+  map.source = MapSourceKind::streetFile;
+  const int errorsBefore = report.ErrorCount();
+  CheckStreetFile(bytes, fileName, map, report);
+  if (report.ErrorCount() == errorsBefore) ReportMapFaults(map, nullptr, fileName, report);
+  return map;
+}
+
+StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
+                       const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                       DiagnosticList& report) {
+  if (LooksLikeStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report);
+  return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report);
+}
+
+}  // namespace streetmap
