@@ -1,0 +1,175 @@
+#include "streetmap/map_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "bench/bench_map.h"
+#include "streetmap/draw_fixture.h"
+
+namespace streetmap {
+namespace {
+
+using street_test::FixtureMap;
+
+constexpr Colour kClass3{10, 120, 200};
+
+MapTexts TextsOf(const StreetMap& map) {
+  MapTexts texts;
+  for (int i = 0; i <= map.names->lastName; ++i) texts.names.push_back(map.names->entries[i]);
+  return texts;
+}
+
+Pixels DrawPixels(const StreetMap& map, const DrawOptions& options) {
+  Drawing drawing;
+  std::string error;
+  EXPECT_TRUE(DrawMap(map, TextsOf(map), {}, PictureFormat::png, options, drawing, error)) << error;
+  Pixels pixels;
+  EXPECT_TRUE(ReadPng(drawing.bytes, pixels, error)) << error;
+  return pixels;
+}
+
+// One segment from (0, 0) to (100, 100) in a picture of 400 x 300. With
+// no title and one legend row (18 + 2 x 8 pixels) the map area is 352 x 218
+// inside the 24-pixel margin, so the scale is 2.18 and the map's centre
+// (50, 50) lands on the area's centre (200, 133): the segment runs between
+// (91, 242) and (309, 24), from lower left to upper right with y up.
+TEST(MapDrawing, OneSegmentLiesWhereTheFrameSaysInItsClassColour) {
+  for (bool yDown : {false, true}) {
+    const StreetMap map = FixtureMap({{0, 0, 100, 100, 3, 0}}, {"MAIN ST"});
+    DrawOptions options;
+    options.width = 400;
+    options.height = 300;
+    options.yDown = yDown;
+    options.labels = false;
+    options.style.Set(3, kClass3, 5.0);
+    const Pixels pixels = DrawPixels(map, options);
+    ASSERT_EQ(pixels.width, 400);
+    ASSERT_EQ(pixels.height, 300);
+    for (double t = 0.05; t < 1.0; t += 0.05) {
+      const double x = 91 + 218 * t;
+      const double onY = yDown ? 24 + 218 * t : 242 - 218 * t;
+      const double offY = yDown ? 242 - 218 * t : 24 + 218 * t;
+      EXPECT_EQ(pixels.At(int(x), int(onY)), kClass3) << "y down " << yDown << " t " << t;
+      if (std::fabs(t - 0.5) > 0.05) {
+        EXPECT_EQ(pixels.At(int(x), int(offY)), kBackgroundColour) << "y down " << yDown << " t " << t;
+      }
+    }
+    // The margin and the ends: nothing beyond the round caps.
+    EXPECT_EQ(pixels.At(91 - 4, yDown ? 24 - 4 : 242 + 4), kBackgroundColour);
+    EXPECT_EQ(pixels.At(5, 5), kBackgroundColour);
+  }
+}
+
+TEST(MapDrawing, EveryFormatIsMadeWhole) {
+  const StreetMap map = FixtureMap({{0, 0, 100, 100, 3, 0}, {100, 100, 200, 100, 7, 1}}, {"MAIN ST", "OAK AVE"});
+  DrawOptions options;
+  options.width = 300;
+  Drawing drawing;
+  std::string error;
+  ASSERT_TRUE(DrawMap(map, TextsOf(map), {}, PictureFormat::svg, options, drawing, error)) << error;
+  EXPECT_EQ(drawing.bytes.rfind("<?xml", 0), 0u);
+  EXPECT_NE(drawing.bytes.find("width=\"300px\""), std::string::npos);
+  EXPECT_NE(drawing.bytes.find("</svg>"), std::string::npos);
+  ASSERT_TRUE(DrawMap(map, TextsOf(map), {}, PictureFormat::pdf, options, drawing, error)) << error;
+  EXPECT_EQ(drawing.bytes.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(drawing.bytes.find("%%EOF"), std::string::npos);
+  ASSERT_TRUE(DrawMap(map, TextsOf(map), {}, PictureFormat::recording, options, drawing, error)) << error;
+  EXPECT_TRUE(drawing.bytes.empty());
+  // Without a height the picture keeps the map's shape: a 2:1 map in an
+  // area 252 wide is 126 high, plus the margins and one legend row.
+  EXPECT_EQ(drawing.frame.height, 126 + 48 + 34);
+  EXPECT_EQ(drawing.labels.size(), 2u);
+}
+
+TEST(MapDrawing, FaultMarksAreDrawnInTheirOwnColour) {
+  // A zero-length segment at (50, 50) in the middle of a square map.
+  const StreetMap map = FixtureMap({{0, 0, 100, 100, 3, 0}, {50, 0, 50, 0, 3, 0}}, {"X"});
+  const std::vector<MapFault> faults = {MapFault{MapFaultKind::zeroLength, 1}};
+  DrawOptions options;
+  options.width = 448;
+  options.height = 448 + 34;  // area 400 x 400, scale 4
+  options.labels = false;
+  options.check = true;
+  Drawing drawing;
+  std::string error;
+  ASSERT_TRUE(DrawMap(map, TextsOf(map), faults, PictureFormat::png, options, drawing, error)) << error;
+  Pixels pixels;
+  ASSERT_TRUE(ReadPng(drawing.bytes, pixels, error));
+  // (50, 0) is at (224, 424); its ring from radius 6 to 8 covers the pixel
+  // from (230, 424) to (231, 425).
+  EXPECT_EQ(pixels.At(230, 424), kFaultColour);
+  options.check = false;
+  ASSERT_TRUE(DrawMap(map, TextsOf(map), faults, PictureFormat::png, options, drawing, error)) << error;
+  ASSERT_TRUE(ReadPng(drawing.bytes, pixels, error));
+  EXPECT_EQ(pixels.At(230, 424), kBackgroundColour);
+}
+
+// The largest map: 4001 segments, each a run of its own unless it meets a
+// segment of the same name.
+TEST(MapDrawing, LabelsOfTheLargestMapNeverOverlapAndLeaveOutOnlyWhatHasNoRoom) {
+  const StreetMap map = street_test::MapOfStreetText(street_bench::MakeLargestMap().streetText);
+  ASSERT_EQ(map.SegmentCount(), 4001);
+  DrawOptions options;
+  options.width = 2000;
+  Drawing drawing;
+  std::string error;
+  ASSERT_TRUE(DrawMap(map, TextsOf(map), {}, PictureFormat::recording, options, drawing, error)) << error;
+
+  // The runs counted here by brute force over the segments of each name.
+  std::map<std::string, std::vector<int>> byName;
+  for (int i = 0; i < map.SegmentCount(); ++i) byName[map.names->entries[map.segments->records[i].nameIndex]].push_back(i);
+  std::size_t runs = 0;
+  for (const auto& [name, members] : byName) {
+    std::vector<int> group(members.size());
+    for (std::size_t a = 0; a < members.size(); ++a) group[a] = int(a);
+    auto meet = [&](int a, int b) {
+      const auto& s = map.segments->records[a];
+      const auto& t = map.segments->records[b];
+      auto same = [](int x1, int y1, int x2, int y2) { return x1 == x2 && y1 == y2; };
+      return same(s.coord1, s.coord2, t.coord1, t.coord2) || same(s.coord1, s.coord2, t.coord3, t.coord4) ||
+             same(s.coord3, s.coord4, t.coord1, t.coord2) || same(s.coord3, s.coord4, t.coord3, t.coord4);
+    };
+    for (std::size_t a = 0; a < members.size(); ++a)
+      for (std::size_t b = a + 1; b < members.size(); ++b)
+        if (meet(members[a], members[b])) {
+          const int from = group[b], to = group[a];
+          for (int& g : group) if (g == from) g = to;
+        }
+    std::sort(group.begin(), group.end());
+    runs += std::unique(group.begin(), group.end()) - group.begin();
+  }
+  EXPECT_EQ(drawing.labels.size(), runs);
+
+  std::vector<const LabelPlacement*> placed;
+  for (const LabelPlacement& label : drawing.labels) {
+    // Along its segment and never upside down.
+    const auto& s = map.segments->records[label.segment];
+    const Point a = drawing.frame.ToPicture(s.coord1, s.coord2), b = drawing.frame.ToPicture(s.coord3, s.coord4);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const double across = std::fabs((b.x - a.x) * (label.centre.y - a.y) - (b.y - a.y) * (label.centre.x - a.x)) / length;
+    EXPECT_LT(across, 0.01);
+    EXPECT_NEAR(std::fabs(std::sin(label.angle - std::atan2(b.y - a.y, b.x - a.x))), 0.0, 1e-9);
+    EXPECT_GE(std::cos(label.angle), -1e-12);
+    switch (label.outcome) {
+      case LabelOutcome::placed:
+        for (const LabelPlacement* other : placed) ASSERT_FALSE(BoxesOverlap(label, *other));
+        placed.push_back(&label);
+        break;
+      case LabelOutcome::noRoom:
+        EXPECT_GT(label.width, label.stretchLength);
+        break;
+      case LabelOutcome::overlaps: {
+        bool hit = false;
+        for (const LabelPlacement* other : placed) hit = hit || BoxesOverlap(label, *other);
+        EXPECT_TRUE(hit) << "segment " << label.segment << " was left out with room to spare";
+        break;
+      }
+    }
+  }
+  EXPECT_GT(placed.size(), 100u);
+}
+
+}  // namespace
+}  // namespace streetmap
