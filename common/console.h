@@ -12,6 +12,21 @@ void ConsolePrint(std::string_view text);
 void ConsolePrintF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConsoleFlush();
 
+// Bytes that come from a file or an answer, not from the program. When
+// standard output is a terminal, each control character among them (0 to
+// 31 but the tab, 127, and 128 to 159) is shown in the form that cat -v
+// gives it, so that the terminal never obeys it: ^@ to ^_ for 0 to 31, ^?
+// for 127, M-^@ to M-^_ for 128 to 159. Elsewhere they go out as they are.
+void ConsolePrintData(std::string_view bytes);
+
+// The same for a line of a file: its own line end, a LF or CR LF at its
+// end, goes out as it is.
+void ConsolePrintDataLine(std::string_view line);
+
+// The visible form of one byte into `form`, zero-terminated; 0 for a byte
+// that is shown as it is.
+std::size_t VisibleForm(unsigned char byte, char (&form)[5]);
+
 enum class AnswerStatus { ok, tooLong, zeroByte };
 
 // One line into `buffer` (at most size - 1 characters); the LF and a CR

@@ -98,6 +98,51 @@ void ConsolePrintF(const char* format, ...) {
 
 void ConsoleFlush() { std::fflush(stdout); }
 
+std::size_t VisibleForm(unsigned char byte, char (&form)[5]) {
+  std::size_t length = 0;
+  if (byte == 127) {
+    form[length++] = '^';
+    form[length++] = '?';
+  } else if ((byte < 32 && byte != '\t') || (byte >= 128 && byte < 160)) {
+    if (byte >= 128) {
+      form[length++] = 'M';
+      form[length++] = '-';
+    }
+    form[length++] = '^';
+    form[length++] = static_cast<char>((byte & 0x1F) + '@');
+  }
+  form[length] = '\0';
+  return length;
+}
+
+void ConsolePrintData(std::string_view bytes) {
+  if (!OutputIsTerminal()) {
+    ConsolePrint(bytes);
+    return;
+  }
+  // The bytes shown as they are go out in runs, between the visible forms.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char form[5];
+    std::size_t length = VisibleForm(static_cast<unsigned char>(bytes[i]), form);
+    if (length == 0) continue;
+    ConsolePrint(bytes.substr(run, i - run));
+    ConsolePrint(std::string_view(form, length));
+    run = i + 1;
+  }
+  ConsolePrint(bytes.substr(run));
+}
+
+void ConsolePrintDataLine(std::string_view line) {
+  std::size_t end = line.size();
+  if (end > 0 && line[end - 1] == '\n') {
+    --end;
+    if (end > 0 && line[end - 1] == '\r') --end;
+  }
+  ConsolePrintData(line.substr(0, end));
+  ConsolePrint(line.substr(end));
+}
+
 AnswerStatus ConsoleReadLine(char* buffer, std::size_t size) {
   ConsoleFlush();
   std::size_t length = 0;

@@ -38,7 +38,7 @@ void TakeTemporaryFileOrExit(const char* name) {
 
 [[noreturn]] void IoErrorExit(const char* fileName) {
   ConsolePrint("*** Read/Write Error on file: ");
-  ConsolePrint(fileName);
+  ConsolePrintData(fileName);
   ConsolePrint(" ***");
   ExitProgram(1);
 }

@@ -27,13 +27,16 @@ int ReadStreetFile() {
   const street::StreetFileLoad& load = streetFileLoad;
   if (!load.headerRead) street::IoErrorExit(inputName);
 
-  street::ConsolePrintF("\n%s", load.headerText);
+  street::ConsolePrint("\n");
+  street::ConsolePrintData(load.headerText);
   if (result == street::LoadResult::notStreetFile) {
     street::FatalExit("\nThe input file is not a valid street file.\nbye!");
   }
   if (result == street::LoadResult::badVersion) {
     street::ConsolePrint("\nThe input file is not a version 1.0 or 2.0 file.");
-    street::ConsolePrintF("\n|%s|", load.versionWord);
+    street::ConsolePrint("\n|");
+    street::ConsolePrintData(load.versionWord);
+    street::ConsolePrint("|");
     street::FatalExit("\nbye!");
   }
   // A file that ends inside a count word gets no count message.

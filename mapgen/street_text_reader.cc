@@ -54,8 +54,10 @@ void ReadStreetText() {
     default: {
       std::size_t length = std::strlen(line);
       bool ended = length > 0 && line[length - 1] == '\n';
-      street::ConsolePrintF("\n*** %s input line number: %d ***\n %s%s", RefusalText(result.error),
-                            result.lineNumber, line, ended ? "" : "\n");
+      street::ConsolePrintF("\n*** %s input line number: %d ***\n ", RefusalText(result.error),
+                            result.lineNumber);
+      street::ConsolePrintDataLine(std::string_view(line, length));
+      if (!ended) street::ConsolePrint("\n");
       street::ExitProgram(1);
     }
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/process_runner.h"
+#include "unit/street_file_builder.h"
 
 namespace street_test {
 namespace {
@@ -178,6 +179,49 @@ TEST(Terminal, TheLimitMessagesAreCountedFromTheBottomOfTheScreen) {
     terminal.Type("q");
     EXPECT_EQ(terminal.Finish(), 0);
     EXPECT_NE(terminal.output().find("Complete.\r\nbye!"), std::string::npos);
+  }
+}
+
+// Bytes from a file or an answer are shown, never obeyed: each control
+// character in the form cat -v gives it. The program's own texts and line
+// ends stay as they are.
+TEST(Terminal, ControlCharactersFromFilesAndAnswersAreShown) {
+  const struct {
+    const char* what;
+    std::string program;
+    std::string header;  // of the street file in.str, for mapdump
+    std::string text;    // of s.txt, for mapgen
+    std::string answers;
+    std::string shown;
+    int status;
+  } cases[] = {
+      {"a header", "MAPDUMP", "Street File Version 2.0 \x1b]0;owned\x07\x1b[2J\x9b\x7f\tend", "",
+       "in.str\rout.txt\rout.inf\rn",
+       "\r\nStreet File Version 2.0 ^[]0;owned^G^[[2JM-^[^?\tend\r\nStreet segments: 1", 0},
+      {"a version word", "MAPDUMP", "Street File Version \x1b[2J", "", "in.str\rout.txt\rout.inf\rn",
+       "\r\n|^[[2J|\r\nbye!", 1},
+      {"a refused line", "MAPGEN", "", "1 2 3 4 5 A\n1 2 \x1b[2J\rx\r\n", "s.txt\r\rout.str\rn",
+       "input line number: 2 ***\r\n 1 2 ^[[2J^Mx\r\r\n", 1},
+      {"a file name", "MAPGEN", "", "1 2 3 4 5 A\n", "s.tx\x1b[D\x1b[Ct\r\rout.str\rn",
+       "*** Read/Write Error on file: s.tx^[[D^[[Ct ***", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    StreetFileParts parts;
+    parts.header = c.header;
+    parts.lastSegment = 0;
+    parts.records = Record(1, 2, 3, 4, 0, 5);
+    parts.lastName = 0;
+    parts.names = Entry("A");
+    dir.Write("in.str", parts.Bytes());
+    dir.Write("s.txt", c.text);
+    Terminal terminal(ProgramPath(c.program.c_str()), dir.path());
+    ASSERT_TRUE(terminal.WaitFor("filename: "));
+    terminal.Type(c.answers);
+    EXPECT_EQ(terminal.Finish(), c.status);
+    EXPECT_NE(terminal.output().find(c.shown), std::string::npos) << terminal.output();
+    EXPECT_EQ(terminal.output().find("\x1b[2J"), std::string::npos) << "not sent to the terminal";
   }
 }
 
