@@ -38,32 +38,33 @@ const char kScript[] = R"JS(
 (function () {
   var svg = document.getElementById('map'), tip = document.getElementById('tip');
   var hits = document.getElementById('hits');
-  var full = svg.viewBox.baseVal;
-  var view = {x: full.x, y: full.y, w: full.width, h: full.height};
-  var home = {x: view.x, y: view.y, w: view.w, h: view.h};
+  var box = svg.viewBox.baseVal;
+  var home = {x: box.x, y: box.y, w: box.width, h: box.height};
+  var view = {x: home.x, y: home.y, w: home.w, h: home.h};
   function apply() { svg.setAttribute('viewBox', view.x + ' ' + view.y + ' ' + view.w + ' ' + view.h); }
-  function toMap(e) {
-    var r = svg.getBoundingClientRect();
-    return {x: view.x + (e.clientX - r.left) * view.w / r.width, y: view.y + (e.clientY - r.top) * view.h / r.height};
+  // A point of the window in picture coordinates, through the current view.
+  function toPicture(e) {
+    var p = svg.createSVGPoint();
+    p.x = e.clientX; p.y = e.clientY;
+    return p.matrixTransform(svg.getScreenCTM().inverse());
   }
   svg.addEventListener('wheel', function (e) {
     e.preventDefault();
-    var p = toMap(e), f = e.deltaY > 0 ? 1.25 : 0.8;
+    var p = toPicture(e), f = e.deltaY > 0 ? 1.25 : 0.8;
     view.x = p.x - (p.x - view.x) * f; view.y = p.y - (p.y - view.y) * f;
     view.w *= f; view.h *= f;
     apply();
   }, {passive: false});
   var drag = null;
   svg.addEventListener('mousedown', function (e) {
-    drag = {x: e.clientX, y: e.clientY, vx: view.x, vy: view.y};
+    drag = {x: e.clientX, y: e.clientY, vx: view.x, vy: view.y, scale: svg.getScreenCTM().a};
     svg.style.cursor = 'grabbing';
     e.preventDefault();
   });
   window.addEventListener('mousemove', function (e) {
     if (!drag) return;
-    var r = svg.getBoundingClientRect();
-    view.x = drag.vx - (e.clientX - drag.x) * view.w / r.width;
-    view.y = drag.vy - (e.clientY - drag.y) * view.h / r.height;
+    view.x = drag.vx - (e.clientX - drag.x) / drag.scale;
+    view.y = drag.vy - (e.clientY - drag.y) / drag.scale;
     apply();
   });
   window.addEventListener('mouseup', function () { drag = null; svg.style.cursor = ''; });
@@ -83,6 +84,7 @@ const char kScript[] = R"JS(
     tip.style.left = (e.clientX + 14) + 'px';
     tip.style.top = (e.clientY + 14) + 'px';
   });
+  svg.setAttribute('data-ready', 'yes');
 })();
 )JS";
 
@@ -160,7 +162,7 @@ std::string MakeHtmlPage(std::string_view svg, const std::string& title,
   page += EscapeXml(title.empty() ? std::string("street map") : title);
   page += "</title>\n<style>\n"
           "html, body { margin: 0; padding: 0; overflow: hidden; background: #ffffff; }\n"
-          "#map { display: block; cursor: grab; }\n"
+          "#map { display: block; width: 100vw; height: 100vh; cursor: grab; }\n"
           "#hits line { stroke: transparent; stroke-linecap: round; fill: none; }\n"
           "#hits line.on { stroke: rgba(255, 0, 0, 0.35); }\n"
           "#tip { position: fixed; display: none; pointer-events: none; white-space: pre; padding: 3px 6px;"

@@ -1,6 +1,7 @@
 #pragma once
 // The map as one self-contained web page: the SVG picture inline, pan
-// (drag) and zoom (wheel) with the mouse, and on hover over a segment its
+// (drag) and zoom (wheel) with the mouse, double click for the whole map,
+// the picture fitted to the window, and on hover over a segment its
 // own street text line. Needs no network and no other file.
 
 #include <functional>

@@ -1,0 +1,239 @@
+// streetmap draw as a user runs it: the pictures it writes, looked at pixel
+// by pixel, beside the same map rendered by librsvg from the SVG and by
+// Chromium from the web page.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "streetmap/map_drawing.h"
+#include "streetmap/streetmap_fixture.h"
+
+namespace street_test {
+namespace {
+
+using streetmap::Colour;
+using streetmap::Pixels;
+
+// The path of a program on PATH, empty when there is none.
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// One segment of class 3 from (0, 0) to (100, 100), drawn 400 x 300 with
+// class 3 in a colour of the test's own. Where it lies is worked out in
+// the drawing's unit test: from (91, 242) to (309, 24). Its label lies
+// around the middle.
+constexpr char kOneSegment[] = "0 0 100 100 3 MAIN ST\n";
+constexpr char kStyle[] = "3 #0a78c8 5\n";
+constexpr Colour kClass3{10, 120, 200};
+
+int Difference(Colour a, Colour b) {
+  return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+class DrawTest : public StreetmapTest {
+ protected:
+  Pixels Picture(const std::string& name) {
+    Pixels pixels;
+    std::string error;
+    EXPECT_TRUE(streetmap::ReadPng(dir_.Read(name), pixels, error)) << name << ": " << error;
+    return pixels;
+  }
+  // Runs headless Chromium on the page with `what` (--screenshot=..., --dump-dom),
+  // under a deadline for the browser and all it starts.
+  CommandResult Chromium(const std::string& page, const std::vector<std::string>& what, int width, int height) {
+    const std::string timeout = FindProgram("timeout");
+    std::vector<std::string> arguments = {"-k", "5", "60", chromium_, "--headless", "--disable-gpu", "--no-first-run",
+                                          "--disable-background-networking", "--disable-component-update",
+                                          "--disable-sync", "--hide-scrollbars",
+                                          "--user-data-dir=" + (dir_ / "browser").string(),
+                                          "--window-size=" + std::to_string(width) + "," + std::to_string(height)};
+    if (geteuid() == 0) arguments.insert(arguments.begin() + 5, "--no-sandbox");
+    arguments.insert(arguments.end(), what.begin(), what.end());
+    arguments.push_back("file://" + (dir_ / page).string());
+    CommandOptions options;
+    options.deadlineSeconds = 90;
+    return RunCommand(timeout, arguments, dir_.path(), options);
+  }
+  bool NeedChromium() {
+    chromium_ = FindProgram("chromium");
+    return !chromium_.empty();
+  }
+  std::string chromium_;
+};
+
+TEST_F(DrawTest, CairoLibrsvgAndChromiumDrawTheSameOneSegmentMap) {
+  dir_.Write("streets.txt", kOneSegment);
+  dir_.Write("style.txt", kStyle);
+  for (const char* out : {"map.png", "map.svg", "map.html"}) {
+    const CommandResult run =
+        Streetmap({"draw", "streets.txt", "-o", out, "--width", "400", "--height", "300", "--style", "style.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+  }
+  const std::string rsvg = FindProgram("rsvg-convert");
+  ASSERT_FALSE(rsvg.empty()) << "rsvg-convert (librsvg2-bin) is not installed";
+  const CommandResult converted = RunCommand(rsvg, {"-w", "400", "-h", "300", "-o", "svg.png", "map.svg"}, dir_.path());
+  ASSERT_EQ(converted.status, 0) << converted.err;
+  std::vector<std::pair<std::string, Pixels>> pictures = {{"cairo", Picture("map.png")}, {"librsvg", Picture("svg.png")}};
+  if (NeedChromium()) {
+    const CommandResult shot = Chromium("map.html", {"--screenshot=" + (dir_ / "html.png").string()}, 400, 300);
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    pictures.emplace_back("chromium", Picture("html.png"));
+  } else {
+    std::cerr << "chromium is not installed: the web page is not compared\n";
+  }
+  for (const auto& [renderer, pixels] : pictures) {
+    ASSERT_EQ(pixels.width, 400) << renderer;
+    ASSERT_EQ(pixels.height, 300) << renderer;
+    for (double t : {0.05, 0.15, 0.25, 0.75, 0.85, 0.95}) {  // the label lies around the middle
+      EXPECT_LE(Difference(pixels.At(int(91 + 218 * t), int(242 - 218 * t)), kClass3), 8) << renderer << " t " << t;
+      EXPECT_LE(Difference(pixels.At(int(91 + 218 * t), int(24 + 218 * t)), streetmap::kBackgroundColour), 8)
+          << renderer << " t " << t;
+    }
+    // Against cairo's own picture: the few pixels that differ are the
+    // edges of lines and letters, smoothed each renderer its own way.
+    const Pixels& reference = pictures[0].second;
+    int far = 0;
+    long total = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        const int d = Difference(pixels.At(x, y), reference.At(x, y));
+        total += d;
+        if (d > 64) ++far;
+      }
+    }
+    EXPECT_LT(far, 400 * 300 / 200) << renderer << ": pixels far from cairo's";
+    EXPECT_LT(double(total) / (400 * 300), 2.0) << renderer << ": mean difference";
+  }
+  if (pictures.size() < 3) GTEST_SKIP() << "chromium is not installed: the web page was not rendered";
+}
+
+TEST_F(DrawTest, PageWorksInTheBrowserAndHoldsEachSegmentsLine) {
+  if (!NeedChromium()) GTEST_SKIP() << "chromium is not installed: the web page is not tried in a browser";
+  dir_.Write("streets.txt", "0 0 100 100 3a MAIN ST | 100 N 198 N 54021\n100 100 200 100 7 \"\n");
+  ASSERT_EQ(Streetmap({"draw", "streets.txt", "-o", "map.html"}).status, 0);
+  const CommandResult dom = Chromium("map.html", {"--dump-dom"}, 800, 600);
+  ASSERT_EQ(dom.status, 0) << dom.err;
+  // The page's script ran, and the hover text of each segment is in the DOM.
+  EXPECT_NE(dom.out.find("data-ready=\"yes\""), std::string::npos) << dom.out.substr(0, 2000);
+  EXPECT_NE(dom.out.find("data-line=\"line 1:     0     0   100   100     3a MAIN ST | 100 N 198 N 54021 \""),
+            std::string::npos);
+  EXPECT_NE(dom.out.find("data-line=\"line 2:   100   100   200   100     7  MAIN ST\""), std::string::npos);
+}
+
+TEST_F(DrawTest, StreetFileInputShowsItsAddressRecords) {
+  BuildExampleWithMapgen("town.str");
+  for (const char* out : {"town.html", "town.pdf", "town.png"}) {
+    const CommandResult run = Streetmap({"draw", "town.str", "-o", out, "--addresses", "--check", "--width", "600"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  const std::string page = dir_.Read("town.html");
+  EXPECT_NE(page.find("data-line=\"    0     0   100     0     3a MAIN ST | 100 N 198 N 54021 \""), std::string::npos);
+  EXPECT_EQ(page.find("data-line=\"line "), std::string::npos);
+  EXPECT_EQ(dir_.Read("town.pdf").rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(Picture("town.png").width, 600);
+}
+
+// CP437 bytes 128 to 255 are its characters; a code page without them
+// gives U+FFFD; bytes that XML cannot carry never reach the page.
+TEST_F(DrawTest, NamesComeOutAsTheCodePagesCharactersAndTheXmlStaysWhole) {
+  dir_.Write("streets.txt",
+             "0 0 100 0 3 CAF\x82 \xB0\xB1\xDB\n"
+             "100 0 200 0 5 A<&>'B\x01\x7F\x1B]]>\n"
+             "0 0 0 100 7 \xFF\xFE\xE0\n");
+  const std::string xmllint = FindProgram("xmllint");
+  ASSERT_FALSE(xmllint.empty()) << "xmllint (libxml2-utils) is not installed";
+  struct Case {
+    const char* encoding;
+    const char* first;  // the first name as the page shows it
+  };
+  for (const Case& c : {Case{"CP437", "CAF\xC3\xA9 \xE2\x96\x91\xE2\x96\x92\xE2\x96\x88"},
+                        Case{"ASCII", "CAF\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}) {
+    for (const char* out : {"map.html", "map.svg", "map.png"}) {
+      const CommandResult run = Streetmap({"draw", "streets.txt", "-o", out, "--encoding", c.encoding});
+      ASSERT_EQ(run.status, 0) << c.encoding << " " << out << ": " << run.err;
+    }
+    for (const char* out : {"map.html", "map.svg"}) {
+      const CommandResult parsed = RunCommand(xmllint, {"--noout", out}, dir_.path());
+      EXPECT_EQ(parsed.status, 0) << c.encoding << " " << out << ": " << parsed.err;
+      EXPECT_EQ(parsed.err, "");
+    }
+    const std::string page = dir_.Read("map.html");
+    EXPECT_NE(page.find(std::string("3  ") + c.first + "\""), std::string::npos) << c.encoding;
+    EXPECT_NE(page.find("A&lt;&amp;&gt;&#39;B"), std::string::npos) << c.encoding;
+    EXPECT_EQ(page.find('\x01'), std::string::npos);
+    EXPECT_EQ(page.find('\x1B'), std::string::npos);
+  }
+}
+
+TEST_F(DrawTest, CheckMarksTheFaultsInTheirOwnColour) {
+  // A zero-length segment, the same segment twice, and ends meeting nothing.
+  dir_.Write("streets.txt", "0 0 100 0 3 A ST\n50 50 50 50 3 B ST\n0 0 100 0 3 A ST\n");
+  auto faultPixels = [&](bool check) {
+    std::vector<std::string> arguments = {"draw", "streets.txt", "-o", "map.png", "--width", "400"};
+    if (check) arguments.push_back("--check");
+    const CommandResult run = Streetmap(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("warning:") != std::string::npos, check) << run.err;
+    const Pixels pixels = Picture("map.png");
+    int count = 0;
+    for (const Colour& colour : pixels.colours) count += Difference(colour, streetmap::kFaultColour) <= 8;
+    return count;
+  };
+  EXPECT_GT(faultPixels(true), 50);
+  EXPECT_EQ(faultPixels(false), 0);
+}
+
+TEST_F(DrawTest, FailuresLeaveNoPictureAndTheOldOneInPlace) {
+  dir_.Write("streets.txt", kOneSegment);
+  dir_.Write("bad.txt", "0 0 100 100 3 MAIN ST\n0 0 100\n");
+  dir_.Write("style.txt", "3 blue 5\n");
+  dir_.Write("map.svg", kOneSegment);
+  std::filesystem::create_directory(dir_ / "dir.png");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"draw", "none.txt", "-o", "old.png"}, 1, "streetmap: none.txt: No such file or directory"},
+      {{"draw", "bad.txt", "-o", "old.png"}, 1, "bad.txt:2:"},
+      {{"draw", "streets.txt", "-o", "old.png", "--style", "style.txt"}, 1,
+       "style.txt:1: error: colour not in the form #rrggbb or #rgb"},
+      {{"draw", "streets.txt", "-o", "old.png", "--style", "none.txt"}, 1, "none.txt: No such file or directory"},
+      {{"draw", "map.svg", "-o", "map.svg"}, 1, "map.svg"},
+      {{"draw", "streets.txt", "-o", "dir.png"}, 1, "dir.png"},
+      {{"draw", "streets.txt", "-o", "map.gif"}, 2, "map.gif: the output must end in .png, .svg, .pdf or .html"},
+      {{"draw", "streets.txt"}, 2, "--output is required"},
+      {{"draw", "streets.txt", "-o", "old.png", "--width", "5"}, 2, "--width"},
+      {{"draw", "streets.txt", "-o", "old.png", "--encoding", "NO-SUCH-CODE"}, 2, "NO-SUCH-CODE"},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("old.png", "the old picture");
+    const CommandResult run = Streetmap(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments[1] << " " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir_.Read("old.png"), "the old picture");
+    EXPECT_EQ(dir_.Read("map.svg"), kOneSegment);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "dir.png"));
+    // Nothing else left behind: no temporary file.
+    EXPECT_EQ(dir_.List(), (std::vector<std::string>{"bad.txt", "dir.png", "map.svg", "old.png", "streets.txt", "style.txt"}));
+  }
+}
+
+}  // namespace
+}  // namespace street_test
