@@ -108,12 +108,15 @@ street::MapInfo CheckMapInfo(std::string_view text, const std::string& fileName,
     const Place at{fileName, report, line + 1};
     if (lineFeed == std::string_view::npos) {
       std::string lost;
-      for (int k = line; k < street::kMapInfoLineCount; ++k) lost += std::string(k > line ? ", " : "") + kFields[k];
+      for (int k = std::max(line, 1); k < street::kMapInfoLineCount; ++k) {
+        lost += std::string(k > std::max(line, 1) ? ", " : "") + kFields[k];
+      }
+      lost = line == 0 ? "the title is empty and the parameters are 0" : lost + " become 0";
       const std::string_view rest = text.substr(pos);
       const bool fragment = std::any_of(rest.begin(), rest.end(), [](char c) { return !IsWhitespace(c) && c != '\x1a'; });
       at.Warn(0, (fragment ? "line " + std::to_string(line + 1) + " has no line end and is not read: "
                            : "the file ends before line " + std::to_string(line + 1) + ": ") +
-                     lost + (line + 1 == street::kMapInfoLineCount ? " become 0" : " become empty or 0"));
+                     lost);
       break;
     }
     std::string_view raw = text.substr(pos, std::min(lineFeed + 1 - pos, kLineKept));

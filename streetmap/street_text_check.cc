@@ -41,6 +41,13 @@ struct Span {
   std::string_view Of(std::string_view text) const { return text.substr(start, end - start); }
 };
 
+// An offset past the line's last word moves back to just after it.
+std::size_t WithinLine(std::string_view text, std::size_t offset) {
+  std::size_t end = text.size();
+  while (end > 0 && IsWhitespace(text[end - 1])) --end;
+  return std::min(offset, end);
+}
+
 // Words 1 to 5 of the line and the start of word 6, the name.
 void FindWords(std::string_view text, Span (&words)[5], std::size_t& nameStart) {
   std::size_t pos = 0;
@@ -65,7 +72,7 @@ void CheckClassWord(std::string_view text, const Span& span, int classBefore, in
                                       std::to_string(classLine)
                                 : "it takes class number " + std::to_string(classBefore);
   if (word.empty()) {
-    at.Warn(span.start, "the line has no class word: " + taken);
+    at.Warn(WithinLine(text, span.start), "the line has no class word: " + taken);
     return;
   }
   if (!FindInteger(word, pos, start) || start != 0) {
@@ -179,7 +186,7 @@ void ReportRefusal(street::LineError error, std::string_view text, const Place& 
       std::size_t pos = 0, start = 0;
       int found = 0;
       while (found < 4 && FindInteger(text, pos, start)) ++found;
-      at.Error(start, "line does not begin with four integers");
+      at.Error(WithinLine(text, start), "line does not begin with four integers");
       return;
     }
     case street::LineError::classWordTooLong:
