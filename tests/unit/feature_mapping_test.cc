@@ -1,0 +1,459 @@
+#include "streetmap/feature_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace streetmap {
+namespace {
+
+std::unique_ptr<CodePage> Cp437() {
+  std::string error;
+  auto codePage = CodePage::Open("CP437", error);
+  EXPECT_TRUE(codePage) << error;
+  return codePage;
+}
+
+street::StreetSegment Segment(int x1, int y1, int x2, int y2, int nameIndex, int number,
+                              int letter) {
+  street::StreetSegment segment{};
+  segment.coord1 = static_cast<int16_t>(x1);
+  segment.coord2 = static_cast<int16_t>(y1);
+  segment.coord3 = static_cast<int16_t>(x2);
+  segment.coord4 = static_cast<int16_t>(y2);
+  segment.nameIndex = static_cast<int16_t>(nameIndex);
+  segment.classBits = street::StoreClass(0, number, letter);
+  return segment;
+}
+
+StreetMap TwoSegmentMap() {
+  StreetMap map = EmptyStreetMap();
+  map.segments->records[0] = Segment(120, 340, 180, 340, 0, 12, 2);
+  map.segments->records[1] = Segment(180, 340, 180, -400, 0, 12, 2);
+  map.segments->lastSegment = 1;
+  std::strcpy(map.names->entries[0], "MAIN ST \x81");  // the last byte is u-umlaut
+  map.names->lastName = 0;
+  street::AddressRecord record = street::BlankAddressRecord();
+  record.firstAddress = 100;
+  std::strcpy(record.firstSuffix, "N");
+  record.secondAddress = 198;
+  std::strcpy(record.secondSuffix, "S");
+  std::strcpy(record.zipCode, "54021");
+  map.addresses = {record, street::BlankAddressRecord()};
+  return map;
+}
+
+FieldValue Text(std::string text) {
+  FieldValue value;
+  value.kind = FieldValue::Kind::text;
+  value.text = std::move(text);
+  return value;
+}
+
+FieldValue Integer(int64_t number) {
+  FieldValue value;
+  value.kind = FieldValue::Kind::integer;
+  value.integer = number;
+  return value;
+}
+
+FieldValue Real(double number) {
+  FieldValue value;
+  value.kind = FieldValue::Kind::real;
+  value.real = number;
+  return value;
+}
+
+SourceFeature Line(int64_t id, std::vector<Point> points, std::string name = "ELM ST") {
+  SourceFeature feature;
+  feature.id = id;
+  feature.lines = {std::move(points)};
+  feature.values[static_cast<int>(FeatureRole::name)] = Text(std::move(name));
+  return feature;
+}
+
+FieldValue& Role(SourceFeature& feature, FeatureRole role) {
+  return feature.values[static_cast<int>(role)];
+}
+
+// The features as a layer in the export's schema gives them back.
+std::vector<SourceFeature> AsLayer(const std::vector<FeatureRecord>& records) {
+  std::vector<SourceFeature> features;
+  for (const FeatureRecord& record : records) {
+    SourceFeature feature = Line(record.segment + 1, {record.from, record.to}, record.name);
+    Role(feature, FeatureRole::nameIndex) = Integer(record.nameIndex);
+    Role(feature, FeatureRole::classNumber) = Integer(record.classNumber);
+    Role(feature, FeatureRole::classLetter) = Text(record.classLetter);
+    if (record.hasAddress) {
+      Role(feature, FeatureRole::firstAddress) = Integer(record.firstAddress);
+      Role(feature, FeatureRole::firstSuffix) = Text(record.firstSuffix);
+      Role(feature, FeatureRole::secondAddress) = Integer(record.secondAddress);
+      Role(feature, FeatureRole::secondSuffix) = Text(record.secondSuffix);
+      Role(feature, FeatureRole::zipCode) = Text(record.zipCode);
+    }
+    features.push_back(std::move(feature));
+  }
+  return features;
+}
+
+TEST(FeatureMapping, SegmentsBecomeFeaturesWithTheirFields) {
+  auto codePage = Cp437();
+  StreetMap map = TwoSegmentMap();
+  std::vector<FeatureRecord> features = MapToFeatures(map, *codePage, GeoTransform{1000, -50, 2});
+  ASSERT_EQ(features.size(), 2u);
+  const FeatureRecord& first = features[0];
+  EXPECT_EQ(first.segment, 0);
+  // x = X0 + SCALE * coordX: 1000 + 2 * 120, -50 + 2 * 340 ...
+  EXPECT_DOUBLE_EQ(first.from.x, 1240);
+  EXPECT_DOUBLE_EQ(first.from.y, 630);
+  EXPECT_DOUBLE_EQ(first.to.x, 1360);
+  EXPECT_DOUBLE_EQ(first.to.y, 630);
+  EXPECT_EQ(first.name, "MAIN ST \xC3\xBC");
+  EXPECT_EQ(first.nameIndex, 0);
+  EXPECT_EQ(first.classNumber, 12);
+  EXPECT_EQ(first.classLetter, "b");
+  ASSERT_TRUE(first.hasAddress);
+  EXPECT_EQ(first.firstAddress, 100);
+  EXPECT_EQ(first.firstSuffix, "N");
+  EXPECT_EQ(first.secondAddress, 198);
+  EXPECT_EQ(first.secondSuffix, "S");
+  EXPECT_EQ(first.zipCode, "54021");
+  EXPECT_EQ(features[1].segment, 1);
+  EXPECT_DOUBLE_EQ(features[1].to.y, -850);
+  EXPECT_EQ(features[1].firstSuffix, ".");
+}
+
+TEST(FeatureMapping, LetterCodesBeyondJAndMapsWithoutAddressesGiveEmptyFields) {
+  auto codePage = Cp437();
+  StreetMap map = TwoSegmentMap();
+  map.segments->records[0].classBits = 0x0C05;  // letter code 12
+  map.addresses.clear();
+  std::vector<FeatureRecord> features = MapToFeatures(map, *codePage, GeoTransform{});
+  EXPECT_EQ(features[0].classNumber, 5);
+  EXPECT_EQ(features[0].classLetter, "");
+  EXPECT_FALSE(features[0].hasAddress);
+}
+
+TEST(FeatureMapping, ExportSchemaComesBackAsTheSameTables) {
+  auto codePage = Cp437();
+  StreetMap map = TwoSegmentMap();
+  GeoTransform transform{-71.5, 42.25, 1e-5};
+  std::vector<SourceFeature> layer = AsLayer(MapToFeatures(map, *codePage, transform));
+  StreetMap back;
+  ImportRules rules;
+  rules.placement = Placement::geoTransform;
+  rules.transform = transform;
+  rules.withAddresses = true;
+  ImportOutcome outcome = FeaturesToMap(layer, rules, *codePage, back);
+  ASSERT_TRUE(outcome.ok) << outcome.refusal;
+  ASSERT_EQ(back.SegmentCount(), 2);
+  ASSERT_EQ(back.NameCount(), 1);
+  EXPECT_EQ(std::memcmp(back.segments->records, map.segments->records,
+                        2 * sizeof(street::StreetSegment)),
+            0);
+  EXPECT_EQ(std::memcmp(back.names->entries[0], map.names->entries[0], street::kNameEntrySize), 0);
+  ASSERT_EQ(back.addresses.size(), 2u);
+  uint8_t expected[street::kAddressRecordSize];
+  uint8_t got[street::kAddressRecordSize];
+  for (int i = 0; i < 2; ++i) {
+    street::EncodeAddressRecord(map.addresses[i], expected);
+    street::EncodeAddressRecord(back.addresses[i], got);
+    EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0) << "record " << i;
+  }
+}
+
+TEST(FeatureMapping, ConsecutiveSegmentsOfOneStreetShareANameEntry) {
+  auto codePage = Cp437();
+  std::vector<SourceFeature> layer = {
+      Line(7, {{0, 0}, {10, 0}, {20, 0}}, "ELM ST"),  // two segments
+      Line(8, {{20, 0}, {30, 0}}, "ELM ST"),          // the same street goes on
+      Line(9, {{30, 0}, {30, 10}}, "OAK AVE"),
+      Line(10, {{30, 10}, {40, 10}}, "ELM ST"),  // not adjacent: a new entry
+  };
+  layer[1].lines.push_back({{50, 50}, {60, 60}});  // a second part of a multi line
+  StreetMap map;
+  ImportOutcome outcome = FeaturesToMap(layer, ImportRules{}, *codePage, map);
+  ASSERT_TRUE(outcome.ok) << outcome.refusal;
+  ASSERT_EQ(map.SegmentCount(), 6);
+  ASSERT_EQ(map.NameCount(), 3);
+  EXPECT_STREQ(map.names->entries[0], "ELM ST");
+  EXPECT_STREQ(map.names->entries[1], "OAK AVE");
+  EXPECT_STREQ(map.names->entries[2], "ELM ST");
+  const int expectedIndex[6] = {0, 0, 0, 0, 1, 2};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(map.segments->records[i].nameIndex, expectedIndex[i]);
+  const street::StreetSegment& multi = map.segments->records[3];
+  EXPECT_EQ(multi.coord1, 50);
+  EXPECT_EQ(multi.coord2, 50);
+  EXPECT_EQ(multi.coord3, 60);
+  EXPECT_EQ(multi.coord4, 60);
+  EXPECT_TRUE(map.addresses.empty());
+}
+
+TEST(FeatureMapping, ANewNameIndexStartsANewEntryForTheSameName) {
+  auto codePage = Cp437();
+  std::vector<SourceFeature> layer = {Line(1, {{0, 0}, {1, 1}}), Line(2, {{1, 1}, {2, 2}})};
+  Role(layer[0], FeatureRole::nameIndex) = Integer(0);
+  Role(layer[1], FeatureRole::nameIndex) = Integer(1);
+  StreetMap map;
+  ASSERT_TRUE(FeaturesToMap(layer, ImportRules{}, *codePage, map).ok);
+  EXPECT_EQ(map.NameCount(), 2);
+  EXPECT_EQ(map.segments->records[1].nameIndex, 1);
+}
+
+TEST(FeatureMapping, ForeignClassWordsAndNumbers) {
+  auto codePage = Cp437();
+  struct Case {
+    FieldValue value;
+    int number;
+    int letter;
+  };
+  const Case cases[] = {
+      {Text("12b"), 12, 2}, {Text("12bb"), 12, 0}, {Text("7"), 7, 0},
+      {Integer(127), 127, 0}, {Real(3.0), 3, 0},  {Text(""), 0, 0},
+      {FieldValue{}, 0, 0}, {Text("jA"), 0, 1},
+  };
+  for (const Case& c : cases) {
+    SourceFeature feature = Line(1, {{0, 0}, {1, 0}});
+    Role(feature, FeatureRole::classWord) = c.value;
+    StreetMap map;
+    ImportOutcome outcome = FeaturesToMap({feature}, ImportRules{}, *codePage, map);
+    ASSERT_TRUE(outcome.ok) << outcome.refusal;
+    EXPECT_EQ(street::ClassNumber(map.segments->records[0].classBits), c.number) << c.value.text;
+    EXPECT_EQ(street::ClassLetter(map.segments->records[0].classBits), c.letter) << c.value.text;
+  }
+}
+
+TEST(FeatureMapping, FitScalesUniformlyIntoTheRangeAndCentres) {
+  auto codePage = Cp437();
+  // Box 10..30 by 0..60: the larger side, 60, spans -32767..32767, so
+  // SCALE = 60 / 65534 and the centre (20, 30) goes to (0, 0).
+  std::vector<SourceFeature> layer = {Line(1, {{10, 0}, {30, 60}}), Line(2, {{20, 30}, {15, 45}})};
+  ImportRules rules;
+  rules.placement = Placement::fit;
+  StreetMap map;
+  ImportOutcome outcome = FeaturesToMap(layer, rules, *codePage, map);
+  ASSERT_TRUE(outcome.ok) << outcome.refusal;
+  EXPECT_DOUBLE_EQ(outcome.fitted.x0, 20);
+  EXPECT_DOUBLE_EQ(outcome.fitted.y0, 30);
+  EXPECT_DOUBLE_EQ(outcome.fitted.scale, 60.0 / 65534);
+  const street::StreetSegment& first = map.segments->records[0];
+  EXPECT_EQ(first.coord1, -10922);  // -10 * 65534 / 60 = -10922.33
+  EXPECT_EQ(first.coord2, -32767);
+  EXPECT_EQ(first.coord3, 10922);
+  EXPECT_EQ(first.coord4, 32767);
+  const street::StreetSegment& second = map.segments->records[1];
+  EXPECT_EQ(second.coord1, 0);
+  EXPECT_EQ(second.coord2, 0);
+  EXPECT_EQ(second.coord3, -5461);  // -5 * 65534 / 60 = -5461.17
+  EXPECT_EQ(second.coord4, 16384);  // 15 * 65534 / 60 = 16383.5, away from zero
+}
+
+TEST(FeatureMapping, GeoTransformIsAppliedInversely) {
+  auto codePage = Cp437();
+  ImportRules rules;
+  rules.placement = Placement::geoTransform;
+  rules.transform = GeoTransform{500000, 4000000, 0.5};
+  StreetMap map;
+  ASSERT_TRUE(
+      FeaturesToMap({Line(1, {{500010, 3999990}, {499000.4, 4000000}})}, rules, *codePage, map).ok);
+  const street::StreetSegment& segment = map.segments->records[0];
+  EXPECT_EQ(segment.coord1, 20);
+  EXPECT_EQ(segment.coord2, -20);
+  EXPECT_EQ(segment.coord3, -1999);  // -999.6 / 0.5 = -1999.2
+  EXPECT_EQ(segment.coord4, 0);
+}
+
+TEST(FeatureMapping, RefusalsNameTheFeatureAndTheValue) {
+  auto codePage = Cp437();
+  std::string name29(29, 'A');
+  std::string umlauts29;
+  for (int i = 0; i < 29; ++i) umlauts29 += "\xC3\xBC";  // one byte each in CP437
+  struct Case {
+    const char* what;
+    SourceFeature feature;
+    std::string refusal;  // empty: accepted
+  };
+  std::vector<Case> cases;
+  cases.push_back({"x too large", Line(4, {{0, 0}, {40000, 5}}),
+                   "feature 4: x coordinate 40000 outside -32768..32767"});
+  cases.push_back({"y rounds below", Line(5, {{0, -32768.6}, {1, 1}}),
+                   "feature 5: y coordinate -32768.6 outside -32768..32767"});
+  cases.push_back({"edges of the range", Line(6, {{-32768, 32767}, {32767.4, -32768.4}}), ""});
+  cases.push_back({"29 bytes", Line(7, {{0, 0}, {1, 1}}, name29), ""});
+  cases.push_back({"30 bytes", Line(8, {{0, 0}, {1, 1}}, name29 + "B"),
+                   "feature 8: name \"" + name29 + "B\" is 30 bytes in CP437, longer than 29"});
+  cases.push_back({"29 code page bytes in 58 of UTF-8", Line(9, {{0, 0}, {1, 1}}, umlauts29), ""});
+  cases.push_back({"lacking character", Line(10, {{0, 0}, {1, 1}}, "RUE \xE2\x82\xAC"),
+                   "feature 10: name \"RUE \xE2\x82\xAC\" holds a character that CP437 lacks "
+                   "(at byte 4)"});
+  SourceFeature point = Line(11, {});
+  point.hasLineGeometry = false;
+  point.geometryName = "Point";
+  cases.push_back({"point", point, "feature 11: a Point is not a line string"});
+  SourceFeature classTooLarge = Line(12, {{0, 0}, {1, 1}});
+  Role(classTooLarge, FeatureRole::classWord) = Text("200c");
+  cases.push_back({"class word", classTooLarge, "feature 12: class \"200c\" outside 0..127"});
+  SourceFeature letter = Line(13, {{0, 0}, {1, 1}});
+  Role(letter, FeatureRole::classLetter) = Text("k");
+  cases.push_back({"letter", letter, "feature 13: class_letter \"k\" is not one of a to j"});
+  SourceFeature number = Line(14, {{0, 0}, {1, 1}});
+  Role(number, FeatureRole::classNumber) = Integer(128);
+  cases.push_back({"class number", number, "feature 14: class_number 128 outside 0..127"});
+  for (const Case& c : cases) {
+    StreetMap map;
+    ImportOutcome outcome = FeaturesToMap({c.feature}, ImportRules{}, *codePage, map);
+    EXPECT_EQ(outcome.ok, c.refusal.empty()) << c.what;
+    EXPECT_EQ(outcome.refusal, c.refusal) << c.what;
+  }
+}
+
+TEST(FeatureMapping, AddressFieldsThatDoNotFitAreRefused) {
+  auto codePage = Cp437();
+  SourceFeature suffix = Line(3, {{0, 0}, {1, 1}});
+  Role(suffix, FeatureRole::firstSuffix) = Text("NOR");
+  SourceFeature zip = Line(4, {{0, 0}, {1, 1}});
+  Role(zip, FeatureRole::zipCode) = Text("540210");
+  SourceFeature address = Line(5, {{0, 0}, {1, 1}});
+  Role(address, FeatureRole::secondAddress) = Integer(int64_t{1} << 31);
+  ImportRules rules;
+  rules.withAddresses = true;
+  StreetMap map;
+  EXPECT_EQ(FeaturesToMap({suffix}, rules, *codePage, map).refusal,
+            "feature 3: first_suffix \"NOR\" is 3 bytes in CP437, longer than 2");
+  EXPECT_EQ(FeaturesToMap({zip}, rules, *codePage, map).refusal,
+            "feature 4: zip_code \"540210\" is 6 bytes in CP437, longer than 5");
+  EXPECT_EQ(FeaturesToMap({address}, rules, *codePage, map).refusal,
+            "feature 5: second_address 2147483648 is not a whole number of 32 bits");
+  // Without -a the address fields are not looked at.
+  EXPECT_TRUE(FeaturesToMap({suffix}, ImportRules{}, *codePage, map).ok);
+}
+
+TEST(FeatureMapping, TheTablesCapacitiesAreKeptWithoutCutting) {
+  auto codePage = Cp437();
+  // One feature of 4001 segments fits; a 4002nd vertex pair is refused.
+  std::vector<Point> points;
+  for (int i = 0; i <= 4001; ++i) points.push_back({static_cast<double>(i % 100), 0});
+  StreetMap map;
+  EXPECT_TRUE(FeaturesToMap({Line(1, points)}, ImportRules{}, *codePage, map).ok);
+  EXPECT_EQ(map.SegmentCount(), 4001);
+  points.push_back({1, 1});
+  EXPECT_EQ(FeaturesToMap({Line(2, points)}, ImportRules{}, *codePage, map).refusal,
+            "feature 2: segment 4002 is more than the 4001 a map holds");
+
+  std::vector<SourceFeature> streets;
+  for (int i = 0; i < 1501; ++i) {
+    streets.push_back(Line(i + 1, {{0, 0}, {1, 1}}, (i % 2) ? "A" : "B"));
+  }
+  EXPECT_TRUE(FeaturesToMap(streets, ImportRules{}, *codePage, map).ok);
+  EXPECT_EQ(map.NameCount(), 1501);
+  streets.push_back(Line(1502, {{0, 0}, {1, 1}}, "A"));
+  EXPECT_EQ(FeaturesToMap(streets, ImportRules{}, *codePage, map).refusal,
+            "feature 1502: name \"A\" would be name entry 1502, more than the 1501 a map holds");
+}
+
+TEST(FeatureMapping, StreetTextOutputRefusesWhatItCannotHold) {
+  auto codePage = Cp437();
+  ImportRules rules;
+  rules.forStreetText = true;
+  StreetMap map;
+  EXPECT_EQ(FeaturesToMap({Line(3, {{0, 0}, {1, 1}}, "A \"B\"")}, rules, *codePage, map).refusal,
+            "feature 3: name \"A \"B\"\" holds a double quote or a bar, which street text cannot "
+            "hold");
+  EXPECT_TRUE(FeaturesToMap({Line(3, {{0, 0}, {1, 1}}, "A \"B\"")}, ImportRules{}, *codePage, map)
+                  .ok);
+}
+
+TEST(FeatureMapping, GeoTransformTextIsThreeNumbers) {
+  GeoTransform transform;
+  std::string error;
+  ASSERT_TRUE(ParseGeoTransform("-71.5,42.25,1e-5", transform, error));
+  EXPECT_DOUBLE_EQ(transform.x0, -71.5);
+  EXPECT_DOUBLE_EQ(transform.y0, 42.25);
+  EXPECT_DOUBLE_EQ(transform.scale, 1e-5);
+  for (const char* bad : {"", "1,2", "1,2,3,4", "1,,3", "a,2,3", "1,2,0", "1,2,nan", "1 ,2,3"}) {
+    EXPECT_FALSE(ParseGeoTransform(bad, transform, error)) << bad;
+  }
+  GeoTransform odd{0.1, -1.0 / 3, 60.0 / 65534};
+  GeoTransform back;
+  ASSERT_TRUE(ParseGeoTransform(FormatGeoTransform(odd), back, error));
+  EXPECT_EQ(back.x0, odd.x0);
+  EXPECT_EQ(back.y0, odd.y0);
+  EXPECT_EQ(back.scale, odd.scale);
+}
+
+TEST(FeatureMapping, MapInfoTravelsAsARow) {
+  auto codePage = Cp437();
+  street::MapInfo info = street::DefaultMapInfo();
+  std::strcpy(info.title, "Lakeside \x81");
+  info.boundary1 = -3000;
+  info.travelCost = 0.31;
+  MapInfoRow row = MapInfoToRow(info, *codePage);
+  EXPECT_EQ(row.title, "Lakeside \xC3\xBC");
+  EXPECT_EQ(row.values[1], -3000);
+  street::MapInfo back;
+  std::string error;
+  ASSERT_TRUE(RowToMapInfo(row, *codePage, back, error)) << error;
+  EXPECT_EQ(std::memcmp(back.title, info.title, sizeof info.title), 0);
+  EXPECT_EQ(back.boundary1, -3000);
+  EXPECT_EQ(back.travelCost, 0.31);
+  row.values[2] = 40000;
+  EXPECT_FALSE(RowToMapInfo(row, *codePage, back, error));
+  EXPECT_EQ(error, "map_info: boundary2 40000 is not a whole number of 16 bits");
+  row = MapInfoToRow(info, *codePage);
+  row.title = std::string(96, 'T');
+  EXPECT_FALSE(RowToMapInfo(row, *codePage, back, error));
+}
+
+// Random maps as mapgen builds them (name indexes from 0, rising by at most
+// one, every entry used) come back as the same tables.
+TEST(FeatureMapping, RandomMapsComeBackTheSame) {
+  auto codePage = Cp437();
+  std::mt19937 random(13);
+  for (int round = 0; round < 40; ++round) {
+    StreetMap map = EmptyStreetMap();
+    int count = std::uniform_int_distribution<int>(0, 300)(random);
+    int names = 0;
+    for (int i = 0; i < count; ++i) {
+      bool newName = i == 0 || random() % 3 == 0;
+      if (newName) {
+        std::string name;
+        int length = std::uniform_int_distribution<int>(0, 29)(random);
+        for (int c = 0; c < length; ++c) {
+          name += static_cast<char>(std::uniform_int_distribution<int>(32, 255)(random));
+        }
+        std::memcpy(map.names->entries[names], name.data(), name.size());
+        ++names;
+      }
+      auto coordinate = [&] { return std::uniform_int_distribution<int>(-32768, 32767)(random); };
+      map.segments->records[i] =
+          Segment(coordinate(), coordinate(), coordinate(), coordinate(), names - 1,
+                  random() % 128, random() % 11);
+      street::AddressRecord record = street::BlankAddressRecord();
+      record.firstAddress = static_cast<int32_t>(random());
+      record.zipCode[0] = static_cast<char>('0' + random() % 10);
+      map.addresses.push_back(record);
+    }
+    map.segments->lastSegment = static_cast<int16_t>(count - 1);
+    map.names->lastName = static_cast<int16_t>(names - 1);
+    std::vector<SourceFeature> layer = AsLayer(MapToFeatures(map, *codePage, GeoTransform{}));
+    StreetMap back;
+    ImportRules rules;
+    rules.withAddresses = true;
+    ImportOutcome outcome = FeaturesToMap(layer, rules, *codePage, back);
+    ASSERT_TRUE(outcome.ok) << outcome.refusal;
+    ASSERT_EQ(back.SegmentCount(), count);
+    ASSERT_EQ(back.NameCount(), names);
+    EXPECT_EQ(std::memcmp(back.segments->records, map.segments->records,
+                          count * sizeof(street::StreetSegment)),
+              0);
+    EXPECT_EQ(std::memcmp(back.names->entries, map.names->entries,
+                          names * street::kNameEntrySize),
+              0);
+  }
+}
+
+}  // namespace
+}  // namespace streetmap
