@@ -1,17 +1,124 @@
-// streetmap export: a placeholder until the subcommand is built; its owner
-// replaces this file.
+// streetmap export: a map as a line layer of a GIS format, one feature per
+// segment, through GDAL.
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "streetmap/code_page.h"
 #include "streetmap/command_support.h"
 #include "streetmap/commands.h"
+#include "streetmap/diagnostics.h"
+#include "streetmap/feature_mapping.h"
+#include "streetmap/gis_module.h"
+#include "streetmap/ogr_layer.h"
+#include "streetmap/output_file.h"
+#include "streetmap/street_map.h"
 
 namespace streetmap {
+namespace {
+
+struct ExportOptions {
+  std::string map;
+  std::string mapInfo;
+  std::string output;
+  std::string format;
+  std::string assignedSrs;
+  std::string targetSrs;
+  std::string geoTransform;
+  std::string encoding = kDefaultCodePage;
+};
+
+int Fail(const std::string& message) {
+  PrintError(message);
+  return 1;
+}
+
+int RunExport(const ExportOptions& options) {
+  std::string error;
+  std::vector<std::string> inputs = {options.map};
+  if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
+  if (OutputIsAnInput(options.output, inputs, error)) return Fail(error);
+
+  std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
+  GeoTransform transform;
+  if (!options.geoTransform.empty() && !ParseGeoTransform(options.geoTransform, transform, error)) {
+    UsageError(error);
+  }
+  if (!options.targetSrs.empty() && options.assignedSrs.empty()) {
+    UsageError("--t-srs needs --a-srs: map units in no coordinate system cannot be reprojected");
+  }
+  const GisModule* gis = LoadGisModule(error);
+  if (gis == nullptr) return Fail(error);
+  std::string driverName;
+  if (!gis->findOutputDriver(options.output, options.format, driverName, error)) return Fail(error);
+
+  std::string bytes;
+  if (!ReadInput(options.map, bytes)) return 1;
+  std::optional<std::string> mapInfoText;
+  if (!options.mapInfo.empty()) {
+    std::string text;
+    if (!ReadInput(options.mapInfo, text)) return 1;
+    mapInfoText = std::move(text);
+  }
+
+  DiagnosticList report;
+  std::optional<std::string_view> mapInfoView;
+  if (mapInfoText) mapInfoView = *mapInfoText;
+  StreetMap map = ReadMapInput(bytes, options.map, mapInfoView, options.mapInfo, report);
+  // Errors only: the warnings are check's to tell.
+  for (const Diagnostic& diagnostic : report.Items()) {
+    if (diagnostic.severity == Severity::error) {
+      std::fprintf(stderr, "%s\n", FormatDiagnostic(diagnostic).c_str());
+    }
+  }
+  if (report.ErrorCount() > 0) return 1;
+
+  LayerExport request;
+  request.driverName = driverName;
+  request.assignedSrs = options.assignedSrs;
+  request.targetSrs = options.targetSrs;
+  request.withAddresses = !map.addresses.empty();
+  request.mapInfo = MapInfoToRow(map.info, *codePage);
+  std::vector<FeatureRecord> records = MapToFeatures(map, *codePage, transform);
+
+  PendingOutput output(options.output);
+  request.path = output.TemporaryPath(error);
+  if (request.path.empty()) return Fail(error);
+  if (!gis->writeLineLayer(request, records, error)) return Fail(options.output + ": " + error);
+  if (!output.Commit(error)) return Fail(error);
+  if (!gis->driverKeepsMapInfo(driverName)) {
+    PrintError("note: " + driverName +
+               " keeps no map information; give the map information file to import with -i");
+  }
+  return 0;
+}
+
+}  // namespace
 
 void AddExportCommand(CLI::App& program, int& status) {
-  CLI::App* command = program.add_subcommand("export", "export the map to a GIS format (not yet built)");
-  command->allow_extras();
-  command->callback([&status] {
-    PrintError("export: not yet built");
-    status = 1;
-  });
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* command = program.add_subcommand(
+      "export", "Write a map as a line layer of a GIS format, one feature per segment");
+  command->add_option("MAP", options->map, "A street file, or a street text file")->required();
+  command->add_option("-o,--output", options->output,
+                      "The GIS file; its extension names the format unless -f does")
+      ->required();
+  AddMapInfoInput(*command, options->mapInfo);
+  command->add_option("-f,--format", options->format,
+                      "GDAL's driver name: GPKG, GeoJSON, \"ESRI Shapefile\", CSV, FlatGeobuf ...");
+  command->add_option("--a-srs", options->assignedSrs,
+                      "The coordinate system of the (placed) coordinates: EPSG code, PROJ string "
+                      "or WKT; without it, map units in a local system");
+  command->add_option("--t-srs", options->targetSrs,
+                      "Reproject into this coordinate system (needs --a-srs)");
+  command->add_option("--geotransform", options->geoTransform,
+                      "X0,Y0,SCALE: place the map at x = X0 + SCALE * coordX, "
+                      "y = Y0 + SCALE * coordY");
+  AddEncodingOption(*command, options->encoding);
+  command->callback([options, &status] { status = RunExport(*options); });
 }
 
 }  // namespace streetmap

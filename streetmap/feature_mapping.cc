@@ -12,23 +12,6 @@
 
 namespace streetmap {
 
-const std::array<FeatureFieldSpec, kFeatureFieldCount> kFeatureFields = {{
-    {FeatureField::segment, "segment", "segment", true},
-    {FeatureField::name, "name", "name", false},
-    {FeatureField::nameIndex, "name_index", "name_index", true},
-    {FeatureField::classNumber, "class_number", "class_num", true},
-    {FeatureField::classLetter, "class_letter", "class_let", false},
-    {FeatureField::firstAddress, "first_address", "first_addr", true},
-    {FeatureField::firstSuffix, "first_suffix", "first_suf", false},
-    {FeatureField::secondAddress, "second_address", "second_adr", true},
-    {FeatureField::secondSuffix, "second_suffix", "second_suf", false},
-    {FeatureField::zipCode, "zip_code", "zip_code", false},
-}};
-
-const std::array<const char*, kMapInfoFieldCount> kMapInfoFieldNames = {
-    "title",   "mileage_scale", "boundary1",     "boundary2",  "travel_cost",
-    "mileage", "speed_highway", "speed_surface", "speed_other"};
-
 namespace {
 
 constexpr int kCoordinateMin = -32768;

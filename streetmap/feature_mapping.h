@@ -38,7 +38,18 @@ struct FeatureFieldSpec {
   const char* shortName;  // at most ten characters
   bool isInteger;         // otherwise text
 };
-extern const std::array<FeatureFieldSpec, kFeatureFieldCount> kFeatureFields;
+inline constexpr std::array<FeatureFieldSpec, kFeatureFieldCount> kFeatureFields = {{
+    {FeatureField::segment, "segment", "segment", true},
+    {FeatureField::name, "name", "name", false},
+    {FeatureField::nameIndex, "name_index", "name_index", true},
+    {FeatureField::classNumber, "class_number", "class_num", true},
+    {FeatureField::classLetter, "class_letter", "class_let", false},
+    {FeatureField::firstAddress, "first_address", "first_addr", true},
+    {FeatureField::firstSuffix, "first_suffix", "first_suf", false},
+    {FeatureField::secondAddress, "second_address", "second_adr", true},
+    {FeatureField::secondSuffix, "second_suffix", "second_suf", false},
+    {FeatureField::zipCode, "zip_code", "zip_code", false},
+}};
 
 // x = x0 + scale * coordX, y = y0 + scale * coordY.
 struct GeoTransform {
@@ -82,7 +93,9 @@ std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& c
 // The map information as a row of named values (title in UTF-8, the eight
 // parameters), for a map_info table or a layer's metadata.
 inline constexpr int kMapInfoFieldCount = 9;
-extern const std::array<const char*, kMapInfoFieldCount> kMapInfoFieldNames;
+inline constexpr std::array<const char*, kMapInfoFieldCount> kMapInfoFieldNames = {
+    "title",   "mileage_scale", "boundary1",     "boundary2",  "travel_cost",
+    "mileage", "speed_highway", "speed_surface", "speed_other"};
 struct MapInfoRow {
   std::string title;
   std::array<double, kMapInfoFieldCount - 1> values;  // mileage_scale ... speed_other
