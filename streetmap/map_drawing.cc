@@ -11,6 +11,12 @@
 #include <map>
 #include <unordered_map>
 
+// Fontconfig keeps the fonts it has matched in caches that live as long as
+// the process and are never freed; the leak checker of sanitizer builds is
+// told so, and still reports every other leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 namespace streetmap {
 namespace {
 
