@@ -1,17 +1,69 @@
-// streetmap build: a placeholder until the subcommand is built; its owner
-// replaces this file.
+// streetmap build: a street text file and its map information file into a
+// street file, byte for byte what mapgen writes for the same files.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/street_file_codec.h"
 #include "streetmap/command_support.h"
 #include "streetmap/commands.h"
+#include "streetmap/street_map.h"
 
 namespace streetmap {
+namespace {
+
+struct BuildOptions {
+  std::string input;
+  std::string mapInfo;
+  std::string output;
+  bool addresses = false;
+  bool strict = false;
+};
+
+int RunBuild(const BuildOptions& options) {
+  std::string text;
+  std::optional<std::string> mapInfo;
+  if (!ReadInput(options.input, text) || !ReadOptionalInput(options.mapInfo, mapInfo)) return 1;
+
+  DiagnosticList report;
+  std::optional<std::string_view> mapInfoText;
+  if (mapInfo) mapInfoText = *mapInfo;
+  StreetMap map = ReadStreetTextMap(text, options.input, mapInfoText, options.mapInfo, report);
+  PrintDiagnostics(report, options.strict);
+  if (report.ErrorCount() > 0 || (options.strict && report.WarningCount() > 0)) return 1;
+
+  std::span<const street::AddressRecord> addresses;
+  if (options.addresses) addresses = map.addresses;
+  std::vector<uint8_t> bytes;
+  if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info, addresses,
+                                bytes)) {
+    PrintError(options.output + ": the map parameters cannot be stored: a value is not a number or their text "
+               "is longer than 99 characters");
+    return 1;
+  }
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::vector<std::string> inputs = {options.input};
+  if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
+  return WriteOutputs({{options.output, view}}, inputs) ? 0 : 1;
+}
+
+}  // namespace
 
 void AddBuildCommand(CLI::App& program, int& status) {
-  CLI::App* command = program.add_subcommand("build", "build a street file from a street text file, as mapgen does (not yet built)");
-  command->allow_extras();
-  command->callback([&status] {
-    PrintError("build: not yet built");
-    status = 1;
-  });
+  auto options = std::make_shared<BuildOptions>();
+  CLI::App* command =
+      program.add_subcommand("build", "build a street file from a street text file, as mapgen does");
+  command->add_option("STREETS.txt", options->input, "the street text file")->required()->type_name("");
+  AddMapInfoInput(*command, options->mapInfo);
+  command->add_option("-o,--output", options->output, "the street file to write")
+      ->required()
+      ->type_name("OUT.str");
+  command->add_flag("-a,--addresses", options->addresses, "append the address and zip code records");
+  command->add_flag("--strict", options->strict, "take every warning as an error");
+  command->callback([options, &status] { status = RunBuild(*options); });
 }
 
 }  // namespace streetmap

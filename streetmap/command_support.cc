@@ -27,6 +27,44 @@ bool ReadInput(const std::string& path, std::string& bytes) {
   return false;
 }
 
+bool ReadOptionalInput(const std::string& path, std::optional<std::string>& bytes) {
+  bytes.reset();
+  if (path.empty()) return true;
+  std::string read;
+  if (!ReadInput(path, read)) return false;
+  bytes = std::move(read);
+  return true;
+}
+
+void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors) {
+  std::string text;
+  for (const Diagnostic& item : report.Items()) {
+    if (warningsAreErrors && item.severity == Severity::warning) {
+      Diagnostic asError = item;
+      asError.severity = Severity::error;
+      text += FormatDiagnostic(asError);
+    } else {
+      text += FormatDiagnostic(item);
+    }
+    text += '\n';
+  }
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::optional<StreetMap> LoadMap(const std::string& path, const std::string& mapInfoPath,
+                                 bool warningsAreErrors) {
+  std::string bytes;
+  std::optional<std::string> mapInfo;
+  if (!ReadInput(path, bytes) || !ReadOptionalInput(mapInfoPath, mapInfo)) return std::nullopt;
+  DiagnosticList report;
+  std::optional<std::string_view> mapInfoText;
+  if (mapInfo) mapInfoText = *mapInfo;
+  StreetMap map = ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report);
+  PrintDiagnostics(report, warningsAreErrors);
+  if (report.ErrorCount() > 0 || (warningsAreErrors && report.WarningCount() > 0)) return std::nullopt;
+  return map;
+}
+
 bool WriteOutputs(const std::vector<std::pair<std::string, std::string_view>>& outputs,
                   const std::vector<std::string>& inputs) {
   std::string error;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "streetmap/code_page.h"
+#include "streetmap/diagnostics.h"
+#include "streetmap/street_map.h"
 
 namespace streetmap {
 
@@ -26,6 +28,21 @@ void PrintError(std::string_view message);
 
 // Reads a whole input file; false after printing the reason.
 bool ReadInput(const std::string& path, std::string& bytes);
+
+// Reads the optional input: an empty path gives std::nullopt and true.
+bool ReadOptionalInput(const std::string& path, std::optional<std::string>& bytes);
+
+// Each diagnostic on standard error, one a line; with `warningsAreErrors`
+// every warning is printed, and counted by the caller, as an error.
+void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors = false);
+
+// Reads a map (a street file or a street text file, told apart by its
+// first bytes) with the map information file of a street text (an empty
+// path: the defaults), prints every diagnostic and gives the map, or
+// std::nullopt when a file cannot be read or an error was found (with
+// `warningsAreErrors`, a warning too).
+std::optional<StreetMap> LoadMap(const std::string& path, const std::string& mapInfoPath,
+                                 bool warningsAreErrors = false);
 
 // Writes each (path, bytes) whole or not at all, after refusing any output
 // that is one of the inputs or another output of the run; false after

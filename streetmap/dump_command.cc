@@ -1,17 +1,66 @@
-// streetmap dump: a placeholder until the subcommand is built; its owner
-// replaces this file.
+// streetmap dump: a street file as street text (and its map information
+// file), byte for byte what mapdump writes.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/map_info_codec.h"
+#include "common/street_file_codec.h"
+#include "common/street_text_codec.h"
 #include "streetmap/command_support.h"
 #include "streetmap/commands.h"
+#include "streetmap/street_map.h"
 
 namespace streetmap {
+namespace {
+
+struct DumpOptions {
+  std::string input;
+  std::string output;   // empty: standard output
+  std::string mapInfo;  // empty: not written
+  bool addresses = false;
+};
+
+int RunDump(const DumpOptions& options) {
+  std::string bytes;
+  if (!ReadInput(options.input, bytes)) return 1;
+  DiagnosticList report;
+  StreetMap map = ReadStreetFileMap(bytes, options.input, report);
+  PrintDiagnostics(report);
+  if (report.ErrorCount() > 0) return 1;
+
+  // The address records are taken from the tail as mapdump takes them.
+  const auto file = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const auto head = static_cast<std::size_t>(street::StreetFileLength(map.SegmentCount(), map.NameCount()));
+  const auto tail = head < file.size() ? file.subspan(head) : std::span<const uint8_t>();
+  std::string text;
+  street::FormatStreetText(*map.segments, *map.names, options.addresses, tail, text);
+  std::string mapInfo;
+  if (!options.mapInfo.empty()) street::FormatMapInfoText(map.info, mapInfo);
+
+  std::vector<std::pair<std::string, std::string_view>> outputs;
+  if (!options.output.empty()) outputs.emplace_back(options.output, text);
+  if (!options.mapInfo.empty()) outputs.emplace_back(options.mapInfo, mapInfo);
+  if (!WriteOutputs(outputs, {options.input})) return 1;
+  if (options.output.empty() && !WriteStandardOutput(text)) return 1;
+  return 0;
+}
+
+}  // namespace
 
 void AddDumpCommand(CLI::App& program, int& status) {
-  CLI::App* command = program.add_subcommand("dump", "dump a street file as street text, as mapdump does (not yet built)");
-  command->allow_extras();
-  command->callback([&status] {
-    PrintError("dump: not yet built");
-    status = 1;
-  });
+  auto options = std::make_shared<DumpOptions>();
+  CLI::App* command = program.add_subcommand("dump", "dump a street file as street text, as mapdump does");
+  command->add_option("IN.str", options->input, "the street file")->required()->type_name("");
+  command->add_option("-o,--output", options->output, "the street text file to write (default: standard output)")
+      ->type_name("STREETS.txt");
+  command->add_option("-i,--map-info", options->mapInfo, "also write the map information file")
+      ->type_name("MAPINFO");
+  command->add_flag("-a,--addresses", options->addresses, "write the address and zip code parts");
+  command->callback([options, &status] { status = RunDump(*options); });
 }
 
 }  // namespace streetmap

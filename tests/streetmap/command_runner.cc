@@ -28,7 +28,14 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     dup2(toChild[0], STDIN_FILENO);
-    dup2(outPipe[1], STDOUT_FILENO);
+    if (options.standardOutput.empty()) {
+      dup2(outPipe[1], STDOUT_FILENO);
+    } else {
+      int out = open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (out < 0) _exit(125);
+      dup2(out, STDOUT_FILENO);
+      close(out);
+    }
     dup2(errPipe[1], STDERR_FILENO);
     for (int fd : {toChild[0], toChild[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
     if (chdir(directory.c_str()) != 0) _exit(126);

@@ -20,6 +20,7 @@ struct CommandOptions {
   std::string input;            // standard input; empty: /dev/null
   int64_t fileSizeLimit = -1;   // RLIMIT_FSIZE in the child, SIGXFSZ ignored
   int deadlineSeconds = 60;     // the child is killed after this
+  std::string standardOutput;   // a file for standard output instead of a pipe
 };
 
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& arguments,

@@ -1,0 +1,84 @@
+// Code pages: names as bytes of an 8-bit code page, text for other
+// programs as UTF-8 that is always valid.
+#include "streetmap/code_page.h"
+
+#include <gtest/gtest.h>
+
+namespace streetmap {
+namespace {
+
+std::unique_ptr<CodePage> Open(const std::string& name) {
+  std::string error;
+  std::unique_ptr<CodePage> codePage = CodePage::Open(name, error);
+  EXPECT_NE(codePage, nullptr) << error;
+  return codePage;
+}
+
+// Decodes UTF-8 strictly: false on any invalid sequence.
+bool IsValidUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char first = static_cast<unsigned char>(text[i]);
+    int length = first < 0x80 ? 1 : (first >> 5) == 6 ? 2 : (first >> 4) == 14 ? 3 : (first >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    unsigned long code = length == 1 ? first : first & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+TEST(CodePage, Cp437BytesBecomeTheirCharacters) {
+  auto cp437 = Open("CP437");
+  EXPECT_EQ(cp437->ToUtf8("MAIN ST"), "MAIN ST");
+  EXPECT_EQ(cp437->ToUtf8("M\x81hle"), "M\xC3\xBChle");          // 0x81: u with diaeresis
+  EXPECT_EQ(cp437->ToUtf8("\xE1"), "\xC3\x9F");                  // 0xE1: sharp s
+  EXPECT_EQ(cp437->ToUtf8("\xC9\xCD\xBB"), "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97");  // box drawing
+}
+
+TEST(CodePage, EveryByteOfEveryCodePageGivesValidUtf8) {
+  std::string all;
+  for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+  for (const char* name : {"CP437", "CP850", "ISO-8859-1", "ISO-8859-8", "ASCII", "UTF-8", "SHIFT_JIS"}) {
+    std::string converted = Open(name)->ToUtf8(all);
+    EXPECT_TRUE(IsValidUtf8(converted)) << name;
+    EXPECT_NE(converted.find("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << name;
+  }
+}
+
+TEST(CodePage, ABytePageLacksBecomesTheReplacementCharacter) {
+  EXPECT_EQ(Open("ASCII")->ToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
+  // A cut UTF-8 sequence when the names are UTF-8.
+  EXPECT_EQ(Open("UTF-8")->ToUtf8("\xC3\xBC\xC3"), "\xC3\xBC\xEF\xBF\xBD");
+}
+
+TEST(CodePage, FromUtf8BackToTheCodePage) {
+  auto cp437 = Open("CP437");
+  std::string bytes;
+  std::size_t bad = 99;
+  ASSERT_TRUE(cp437->FromUtf8("M\xC3\xBChle", bytes, bad));
+  EXPECT_EQ(bytes, "M\x81hle");
+  // The euro sign is not in CP437; it stands at byte offset 3.
+  EXPECT_FALSE(cp437->FromUtf8("ab \xE2\x82\xAC", bytes, bad));
+  EXPECT_EQ(bad, 3u);
+  // Not UTF-8 at all: a lone continuation byte, an overlong slash, a surrogate.
+  for (const std::string& invalid : {std::string("x\x80"), std::string("x\xC0\xAF"), std::string("x\xED\xA0\x80")}) {
+    EXPECT_FALSE(cp437->FromUtf8(invalid, bytes, bad));
+    EXPECT_EQ(bad, 1u);
+  }
+}
+
+TEST(CodePage, AnUnknownNameIsRefusedWithTheReason) {
+  std::string error;
+  EXPECT_EQ(CodePage::Open("NO-SUCH-PAGE", error), nullptr);
+  EXPECT_EQ(error, "unknown encoding 'NO-SUCH-PAGE' (see iconv --list)");
+  EXPECT_EQ(CodePage::Open("", error), nullptr);
+}
+
+}  // namespace
+}  // namespace streetmap
