@@ -29,8 +29,15 @@ int RunDump(const DumpOptions& options) {
   if (!ReadInput(options.input, bytes)) return 1;
   DiagnosticList report;
   StreetMap map = ReadStreetFileMap(bytes, options.input, report);
-  PrintDiagnostics(report);
-  if (report.ErrorCount() > 0) return 1;
+  // Only what stops the dump is told; check tells the rest.
+  if (report.ErrorCount() > 0) {
+    DiagnosticList errors;
+    for (const Diagnostic& item : report.Items()) {
+      if (item.severity == Severity::error) errors.Add(item);
+    }
+    PrintDiagnostics(errors);
+    return 1;
+  }
 
   // The address records are taken from the tail as mapdump takes them.
   const auto file = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -93,37 +93,41 @@ Summary Summarize(const StreetMap& map, long long fileSize, const CodePage& code
   return summary;
 }
 
+// Appends the pieces one by one (a chain of operator+ on strings trips a
+// false -Wrestrict of GCC 12 at -O3).
+void Append(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) text.append(piece);
+}
+
 std::string AsText(const Summary& s) {
   const street::MapInfo& info = s.info;
   std::string text;
-  text += "version: " + s.version + "\n";
-  text += "segments: " + std::to_string(s.segments) + "\n";
-  text += "names: " + std::to_string(s.names) + "\n";
+  Append(text, {"version: ", s.version, "\nsegments: ", std::to_string(s.segments), "\nnames: ",
+                std::to_string(s.names), "\n"});
   if (s.hasBox) {
-    text += "bounding box: x " + std::to_string(s.xMin) + " to " + std::to_string(s.xMax) + ", y " +
-            std::to_string(s.yMin) + " to " + std::to_string(s.yMax) + "\n";
+    Append(text, {"bounding box: x ", std::to_string(s.xMin), " to ", std::to_string(s.xMax), ", y ",
+                  std::to_string(s.yMin), " to ", std::to_string(s.yMax), "\n"});
   } else {
-    text += "bounding box: none\n";
+    text.append("bounding box: none\n");
   }
-  text += "title: " + s.title + "\n";
-  text += "mileage scale: " + Real(info.mileageScale) + "\n";
-  text += "boundaries: " + std::to_string(info.boundary1) + " " + std::to_string(info.boundary2) + "\n";
-  text += "travel cost: " + Real(info.travelCost) + " $/mile\n";
-  text += "mileage: " + Real(info.mileage) + " mi/gal\n";
-  text += "speeds: " + Real(info.speedHighway) + " " + Real(info.speedSurface) + " " +
-          Real(info.speedOther) + " (highway, surface street, other)\n";
-  text += "address records: " + std::to_string(s.tailBytes / street::kAddressRecordSize);
+  Append(text, {"title: ", s.title, "\nmileage scale: ", Real(info.mileageScale), "\nboundaries: ",
+                std::to_string(info.boundary1), " ", std::to_string(info.boundary2), "\ntravel cost: ",
+                Real(info.travelCost), " $/mile\nmileage: ", Real(info.mileage), " mi/gal\nspeeds: ",
+                Real(info.speedHighway), " ", Real(info.speedSurface), " ", Real(info.speedOther),
+                " (highway, surface street, other)\naddress records: ",
+                std::to_string(s.tailBytes / street::kAddressRecordSize)});
   if (s.tailBytes % street::kAddressRecordSize != 0) {
-    text += " and " + std::to_string(s.tailBytes % street::kAddressRecordSize) + " bytes";
+    Append(text, {" and ", std::to_string(s.tailBytes % street::kAddressRecordSize), " bytes"});
   }
-  text += "\nclasses:";
+  text.append("\nclasses:");
   for (int number = 0; number < 128; ++number) {
     for (int letter = 0; letter <= 10; ++letter) {
       int count = s.classCounts[number][letter];
-      if (count > 0) text += " " + ClassWord(number, letter) + " (" + std::to_string(count) + ")";
+      if (count > 0) Append(text, {" ", ClassWord(number, letter), " (", std::to_string(count), ")"});
     }
   }
-  return text + "\n";
+  text.append("\n");
+  return text;
 }
 
 std::string AsJson(const Summary& s) {

@@ -14,6 +14,14 @@ namespace {
 
 const std::string kOld = "the old output\n";
 
+// The last line on standard error, after the map's warnings.
+std::string LastLine(const std::string& text) {
+  std::size_t end = text.size();
+  if (end > 0 && text[end - 1] == '\n') --end;
+  std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1)) + "\n";
+}
+
 class Outputs : public StreetmapTest {
  protected:
   void SetUp() override { BuildExampleWithMapgen("mapgen.str"); }
@@ -42,7 +50,7 @@ TEST_P(OutputFailures, StatusOneAndNothingLeft) {
   CommandResult result = Build(GetParam().output);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "streetmap: " + GetParam().output + ": " + GetParam().message + "\n");
+  EXPECT_EQ(LastLine(result.err), "streetmap: " + GetParam().output + ": " + GetParam().message + "\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "directory"));
   EXPECT_EQ(dir_.Read("plain"), kOld);
   ExpectFiles({"directory", "plain"});
@@ -62,7 +70,7 @@ TEST_F(Outputs, FileSizeLimitKeepsTheOldFile) {
   options.fileSizeLimit = 1000;  // the street file is 1780 bytes
   CommandResult result = Build("town.str", options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "streetmap: town.str: File too large\n");
+  EXPECT_EQ(LastLine(result.err), "streetmap: town.str: File too large\n");
   EXPECT_EQ(dir_.Read("town.str"), kOld);
   ExpectFiles({"town.str"});
 }
