@@ -48,6 +48,10 @@ int ConsoleRows();
 // before cleared around it. Elsewhere: a line break, then `text`.
 void ConsolePrintOnLine(int rowsAboveBottom, int column, std::string_view text);
 
+// Gives the terminal back its own settings when a single key is being
+// read; for the way out on a signal, so only system calls.
+void ConsoleRestoreTerminal();
+
 // "strike any key to continue ..." on the bottom line, then one key without
 // echo, a function key's whole sequence included. End of input ends the
 // wait at once. Gives the key's first byte, or -1.

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,30 +40,86 @@ int NextInputByte(int timeoutMs) {
   return inputBuffer[inputNext++];
 }
 
-// Terminal settings for single keys, restored when it goes.
+// The terminal's own settings and those for single keys, while a single
+// key is read; the signal handlers read them.
+struct termios terminalSettings;
+struct termios singleKeySettings;
+volatile sig_atomic_t singleKeyActive = 0;
+
+void SetTerminal(const struct termios& settings) {
+  while (::tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0 && errno == EINTR) {
+  }
+}
+
+// Only a run in the foreground of its terminal may set it.
+bool InForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  if (singleKeyActive && InForeground()) SetTerminal(singleKeySettings);
+  errno = savedErrno;
+}
+
+// A stop (Ctrl-Z) gives the terminal its own settings back, then stops the
+// process as the default action would. When it goes on, SIGCONT sets the
+// single-key mode again; so does the return here, for a stop that did not
+// happen (a process group without a shell to resume it).
+void OnStop(int signal) {
+  const int savedErrno = errno;
+  if (singleKeyActive) SetTerminal(terminalSettings);
+  struct sigaction stop {}, handler {};
+  stop.sa_handler = SIG_DFL;
+  ::sigemptyset(&stop.sa_mask);
+  ::sigaction(signal, &stop, &handler);
+  sigset_t only;
+  ::sigemptyset(&only);
+  ::sigaddset(&only, signal);
+  ::raise(signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until SIGCONT
+  ::sigprocmask(SIG_BLOCK, &only, nullptr);
+  ::sigaction(signal, &handler, nullptr);
+  if (singleKeyActive && InForeground()) SetTerminal(singleKeySettings);
+  errno = savedErrno;
+}
+
+// Terminal settings for single keys, restored when it goes. While it is
+// in force a stop gives the terminal its own settings back and a resume
+// sets the single-key mode again.
 class SingleKeyMode {
  public:
   explicit SingleKeyMode(bool echo) {
-    active_ = ::tcgetattr(STDIN_FILENO, &saved_) == 0;
+    active_ = ::tcgetattr(STDIN_FILENO, &terminalSettings) == 0;
     if (!active_) return;
-    struct termios raw = saved_;
-    raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    singleKeySettings = terminalSettings;
+    singleKeySettings.c_lflag &= static_cast<tcflag_t>(~ICANON);
     if (echo) {
-      raw.c_lflag |= ECHO;
+      singleKeySettings.c_lflag |= ECHO;
     } else {
-      raw.c_lflag &= static_cast<tcflag_t>(~ECHO);
+      singleKeySettings.c_lflag &= static_cast<tcflag_t>(~ECHO);
     }
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    singleKeySettings.c_cc[VMIN] = 1;
+    singleKeySettings.c_cc[VTIME] = 0;
+    struct sigaction action {};
+    ::sigemptyset(&action.sa_mask);
+    action.sa_handler = OnStop;
+    ::sigaction(SIGTSTP, &action, &previousStop_);
+    action.sa_handler = OnContinue;
+    ::sigaction(SIGCONT, &action, &previousContinue_);
+    singleKeyActive = 1;
+    SetTerminal(singleKeySettings);
   }
   ~SingleKeyMode() {
-    if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    if (!active_) return;
+    singleKeyActive = 0;
+    SetTerminal(terminalSettings);
+    ::sigaction(SIGTSTP, &previousStop_, nullptr);
+    ::sigaction(SIGCONT, &previousContinue_, nullptr);
   }
 
  private:
-  struct termios saved_;
   bool active_ = false;
+  struct sigaction previousStop_ {};
+  struct sigaction previousContinue_ {};
 };
 
 bool InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
@@ -84,6 +141,10 @@ void SkipEscapeSequence() {
 }
 
 }  // namespace
+
+void ConsoleRestoreTerminal() {
+  if (singleKeyActive) SetTerminal(terminalSettings);
+}
 
 void ConsolePrint(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);

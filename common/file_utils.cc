@@ -1,5 +1,7 @@
 #include "common/file_utils.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +14,47 @@
 namespace street {
 
 namespace {
-const char* temporaryFileName = nullptr;
+
+// Read by the interrupt handler too.
+const char* volatile temporaryFileName = nullptr;
+
+// Ctrl-C: the terminal gets its settings back and the temporary file goes,
+// as on every other way out; then the process ends by the signal itself,
+// so that the shell sees an interrupt (status 130).
+void OnInterrupt(int signal) {
+  ConsoleRestoreTerminal();
+  const char* name = temporaryFileName;
+  if (name != nullptr) RemoveTemporaryFile(name);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  ::raise(signal);
+  sigset_t only;
+  ::sigemptyset(&only);
+  ::sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-void SetTemporaryFileName(const char* name) { temporaryFileName = name; }
+}  // namespace
+
+void SetTemporaryFileName(const char* name) {
+  static bool handling = false;
+  if (!handling) {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    handling = true;
+  }
+  temporaryFileName = name;
+}
 
 [[noreturn]] void ExitProgram(int status) {
+  sigset_t interrupt;  // this way out is not to be crossed by that one
+  ::sigemptyset(&interrupt);
+  ::sigaddset(&interrupt, SIGINT);
+  ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
   if (temporaryFileName != nullptr) RemoveTemporaryFile(temporaryFileName);
   ConsoleFlush();
   std::_Exit(status);

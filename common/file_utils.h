@@ -17,7 +17,9 @@ inline constexpr int64_t kCopyMargin = 5000;
 
 // Names the program's own temporary file, which every exit deletes unless
 // another live run holds it. No name (nullptr) keeps it: a run whose input
-// names that file.
+// names that file. From the first call on, an interrupt (Ctrl-C) is a way
+// out too: it gives the terminal its settings back, deletes the file in
+// the same way and ends the process by the signal (status 130).
 void SetTemporaryFileName(const char* name);
 
 // The one way out of a program: deletes the temporary file, flushes the

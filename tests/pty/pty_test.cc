@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,13 +21,15 @@ namespace {
 // A program on the slave side of a fresh pseudo-terminal.
 class Terminal {
  public:
-  // A terminal of `rows` rows and 80 columns; of no known size for 0.
-  Terminal(const std::string& program, const std::filesystem::path& directory, int rows = 0) {
+  // A terminal of `rows` rows and 80 columns; of no known size for 0. The
+  // program gets `argument` when one is given.
+  Terminal(const std::string& program, const std::filesystem::path& directory, int rows = 0,
+           const char* argument = nullptr) {
     struct winsize size = {static_cast<unsigned short>(rows), 80, 0, 0};
     pid_ = ::forkpty(&master_, nullptr, nullptr, rows > 0 ? &size : nullptr);
     if (pid_ == 0) {
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
       ::_exit(127);
     }
   }
@@ -69,6 +72,22 @@ class Terminal {
     return -1;
   }
   const std::string& output() const { return output_; }
+  // The terminal's settings now, as the program left them.
+  struct termios Settings() const {
+    struct termios settings {};
+    ::tcgetattr(master_, &settings);
+    return settings;
+  }
+  // Waits until the terminal takes single keys, with echo or without.
+  bool WaitForSingleKeys(bool echo) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      struct termios settings = Settings();
+      if ((settings.c_lflag & ICANON) == 0 && ((settings.c_lflag & ECHO) != 0) == echo) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      ReadSome(10);
+    }
+  }
 
  private:
   bool ReadSome(int timeoutMs) {
@@ -222,6 +241,93 @@ TEST(Terminal, ControlCharactersFromFilesAndAnswersAreShown) {
     EXPECT_EQ(terminal.Finish(), c.status);
     EXPECT_NE(terminal.output().find(c.shown), std::string::npos) << terminal.output();
     EXPECT_EQ(terminal.output().find("\x1b[2J"), std::string::npos) << "not sent to the terminal";
+  }
+}
+
+bool Canonical(const struct termios& settings) {
+  return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+// Ctrl-Z while a single key is awaited, then fg: the job shell finds the
+// terminal's own settings while the program is stopped, and after the
+// resume the next key answers at once, as before the stop.
+TEST(Terminal, AStopGivesTheTerminalBackAndAResumeTakesSingleKeysAgain) {
+  std::string limit = "1 2 3 4 5 A\n";
+  for (int i = 0; i < 4001; ++i) limit += "1 2 3 4 5 \"\n";
+  const struct {
+    const char* what;
+    std::string program;
+    std::string answers;
+    std::string waitingAt;
+    bool echo;
+    std::string key;
+    std::string answered;
+  } cases[] = {
+      {"mapgen's question", "MAPGEN", "s.txt\r\rout.str\r", "included in the output? ", true, "y",
+       "y\r\n[YES] - address/zip code information will be included."},
+      {"mapdump's question", "MAPDUMP", "in.str\rout.txt\rout.inf\r", "included in the output? ", true, "y",
+       "y\r\n[YES] - address/zip code information will be included."},
+      {"mapgen's key wait", "MAPGEN", "limit.txt\r\rout.str\rn", "strike any key to continue ...", false, "q",
+       "\r\nReading inf file..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("s.txt", "1 2 3 4 5 A\n");
+    dir.Write("limit.txt", limit);
+    StreetFileParts parts;
+    dir.Write("in.str", parts.Bytes());
+    Terminal terminal(STREET_JOB_SHELL, dir.path(), 25, ProgramPath(c.program.c_str()).c_str());
+    ASSERT_TRUE(terminal.WaitFor("filename: "));
+    terminal.Type(c.answers);
+    ASSERT_TRUE(terminal.WaitFor(c.waitingAt));
+    ASSERT_TRUE(terminal.WaitForSingleKeys(c.echo));
+    terminal.Type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(terminal.WaitFor("[stopped by 20: canonical, echo]")) << terminal.output();
+    terminal.Type("fg\r");
+    ASSERT_TRUE(terminal.WaitForSingleKeys(c.echo)) << "single keys again after the resume";
+    terminal.Type(c.key);  // no Enter
+    ASSERT_TRUE(terminal.WaitFor(c.answered)) << terminal.output();
+    EXPECT_EQ(terminal.Finish(), 0);
+    EXPECT_TRUE(Canonical(terminal.Settings()));
+  }
+}
+
+// Ctrl-C: the terminal's settings come back, the temporary file goes, and
+// the program ends by the interrupt (status 130).
+TEST(Terminal, AnInterruptRestoresTheTerminalAndRemovesTheTemporaryFile) {
+  std::string limit = "1 2 3 4 5 A\n";
+  for (int i = 0; i < 4001; ++i) limit += "1 2 3 4 5 \"\n";
+  const struct {
+    const char* what;
+    std::string program;
+    std::string answers;
+    std::string waitingAt;
+    bool echo;
+    const char* temporaryFile;
+  } cases[] = {
+      {"mapgen's key wait", "MAPGEN", "limit.txt\r\rout.str\ry", "strike any key to continue ...", false,
+       "mapgen.tmp"},
+      // Before the reading: the file that a killed run left goes.
+      {"mapdump's question", "MAPDUMP", "in.str\rout.txt\rout.inf\r", "included in the output? ", true,
+       "mapdump.tmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("limit.txt", limit);
+    dir.Write("in.str", StreetFileParts().Bytes());
+    dir.Write("mapdump.tmp", std::string(100, 'x'));
+    Terminal terminal(ProgramPath(c.program.c_str()), dir.path());
+    ASSERT_TRUE(terminal.WaitFor("filename: "));
+    terminal.Type(c.answers);
+    ASSERT_TRUE(terminal.WaitFor(c.waitingAt));
+    ASSERT_TRUE(terminal.WaitForSingleKeys(c.echo));
+    ASSERT_TRUE(dir.Exists(c.temporaryFile));
+    terminal.Type("\x03");  // Ctrl-C
+    EXPECT_EQ(terminal.Finish(), 130);
+    EXPECT_TRUE(Canonical(terminal.Settings()));
+    EXPECT_FALSE(dir.Exists(c.temporaryFile));
   }
 }
 
