@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,45 +55,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // same name with .inf for .txt.
 std::string MapInfoPathFor(const std::string& streetTextPath) {
   return streetTextPath.substr(0, streetTextPath.size() - 4) + ".inf";
-}
-
-// The street file as mapgen writes it: header, count words, records,
-// entries, title and parameter blocks, then one address record a segment.
-bool EncodeStreetFile(const StreetMap& map, bool withAddresses, std::string& bytes,
-                      std::string& error) {
-  const int segments = map.SegmentCount();
-  const int names = map.NameCount();
-  std::vector<uint8_t> out(static_cast<std::size_t>(street::StreetFileLength(segments, names)) +
-                           (withAddresses ? street::kAddressRecordSize * segments : 0));
-  uint8_t* at = out.data();
-  uint8_t block[street::kBlockSize];
-  street::EncodeHeaderBlock(street::kStreetHeaderText, block);
-  at = std::copy(block, block + street::kBlockSize, at);
-  auto countWord = [&](int16_t value) {
-    *at++ = static_cast<uint8_t>(value & 0xFF);
-    *at++ = static_cast<uint8_t>((value >> 8) & 0xFF);
-  };
-  countWord(map.segments->lastSegment);
-  at += street::EncodeSegmentRecords(*map.segments, at);
-  countWord(map.names->lastName);
-  at += street::EncodeNameEntries(*map.names, at);
-  street::EncodeTitleBlock(map.info.title, block);
-  at = std::copy(block, block + street::kBlockSize, at);
-  // The parameter text is printed over the title block's bytes.
-  if (!street::FormatParameterBlock(map.info, block)) {
-    error = "the map information's eight parameters do not fit in a street file's 99 characters";
-    return false;
-  }
-  at = std::copy(block, block + street::kBlockSize, at);
-  if (withAddresses) {
-    for (const street::AddressRecord& record : map.addresses) {
-      uint8_t recordBytes[street::kAddressRecordSize];
-      street::EncodeAddressRecord(record, recordBytes);
-      at = std::copy(recordBytes, recordBytes + street::kAddressRecordSize, at);
-    }
-  }
-  bytes.assign(reinterpret_cast<const char*>(out.data()), at - out.data());
-  return true;
 }
 
 // The street text lines as mapdump writes them, CR LF ended, with a ditto
@@ -198,9 +160,17 @@ int RunImport(const ImportOptions& options) {
                ? 0
                : 1;
   }
-  std::string bytes;
-  if (!EncodeStreetFile(map, options.addresses, bytes, error)) return Fail(error);
-  return WriteOutputs({{options.output, bytes}}, inputs) ? 0 : 1;
+  std::vector<uint8_t> bytes;
+  std::span<const street::AddressRecord> addresses;
+  if (options.addresses) addresses = map.addresses;
+  if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info,
+                                addresses, bytes)) {
+    return Fail(options.output +
+                ": the map information's eight parameters do not fit in a street file's 99 "
+                "characters");
+  }
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return WriteOutputs({{options.output, view}}, inputs) ? 0 : 1;
 }
 
 }  // namespace
