@@ -2,6 +2,7 @@
 // segment, through GDAL.
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,17 @@ int RunExport(const ExportOptions& options) {
   if (request.path.empty()) return Fail(error);
   if (!gis->writeLineLayer(request, records, error)) return Fail(options.output + ": " + error);
   if (!output.Commit(error)) return Fail(error);
+  if (driverName == "ESRI Shapefile") {
+    int blanks = 0;
+    for (int i = 0; i < map.NameCount(); ++i) {
+      std::string_view name(map.names->entries[i], strnlen(map.names->entries[i], street::kNameEntrySize));
+      blanks += !name.empty() && (name.front() == ' ' || name.back() == ' ');
+    }
+    if (blanks > 0) {
+      PrintError("note: ESRI Shapefile drops the blanks at either end of a text; " +
+                 std::to_string(blanks) + " names lose theirs");
+    }
+  }
   if (!gis->driverKeepsMapInfo(driverName)) {
     PrintError("note: " + driverName +
                " keeps no map information; give the map information file to import with -i");

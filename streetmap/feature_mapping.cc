@@ -20,9 +20,12 @@ constexpr int kFitHalfRange = 32767;
 constexpr int kClassNumberMax = 127;
 constexpr int kClassLetterCount = 10;
 
+// The shortest text that gives the value back, without an exponent for
+// values of everyday size.
 std::string FormatNumber(double value) {
   char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
+  auto format = std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+  auto result = std::to_chars(text, text + sizeof text, value, format);
   return std::string(text, result.ptr);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -134,7 +135,8 @@ bool IsWgs84LonLat(const OGRSpatialReference& srs) {
 
 std::string FormatReal(double value) {
   char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
+  auto format = std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+  auto result = std::to_chars(text, text + sizeof text, value, format);
   return std::string(text, result.ptr);
 }
 
