@@ -54,3 +54,18 @@ else
   echo "== the round trip changed the street file"
   exit 1
 fi
+
+echo
+echo "== streetmap export: lakeside.str to lakeside.gpkg, a GeoPackage that a desktop GIS opens"
+"$bin/streetmap" export lakeside.str -o lakeside.gpkg
+if command -v ogrinfo > /dev/null; then
+  ogrinfo -ro -so lakeside.gpkg streets | grep -E '^(Geometry|Feature Count|Extent):'
+fi
+echo "== streetmap import: lakeside.gpkg back to lakeside3.str, with address information"
+"$bin/streetmap" import lakeside.gpkg -o lakeside3.str -a
+if cmp lakeside.str lakeside3.str; then
+  echo "== cmp lakeside.str lakeside3.str: the same, byte for byte"
+else
+  echo "== the round trip through the GeoPackage changed the street file"
+  exit 1
+fi
