@@ -32,7 +32,6 @@ class AddressRecordList : public AddressRecordSink {
 class AddressFile : public AddressRecordSink {
  public:
   void Attach(RandomAccess& file) { file_ = &file; }
-  bool IsOpen() const { return file_ != nullptr; }
   // Closes the file; false when a write still pending failed.
   bool Close();
 

@@ -9,11 +9,6 @@
 namespace street {
 namespace {
 
-// The fields are a few bytes wide: a loop costs less than a library call.
-void CopyText(std::string_view text, char* field, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) field[i] = i + 1 < size && i < text.size() ? text[i] : '\0';
-}
-
 // The field's text up to its zero byte, the bytes after it zero.
 void PutField(const char* field, std::size_t size, uint8_t* bytes) {
   bool ended = false;
@@ -96,10 +91,10 @@ AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record)
     if (word.size() > kAddressWordMaxLength) return AddressPartResult::wordTooLong;
   }
   record.firstAddress = WordNumber(words[0]);
-  CopyText(words[1], record.firstSuffix, kSuffixSize);
+  CopyToField(words[1], record.firstSuffix, kSuffixSize);
   record.secondAddress = WordNumber(words[2]);
-  CopyText(words[3], record.secondSuffix, kSuffixSize);
-  CopyText(words[4], record.zipCode, kZipCodeSize);
+  CopyToField(words[3], record.secondSuffix, kSuffixSize);
+  CopyToField(words[4], record.zipCode, kZipCodeSize);
   return AddressPartResult::ok;
 }
 

@@ -1,3 +1,5 @@
+// Byte order: little-endian 16- and 32-bit integers read from and written
+// to byte arrays, as every binary field of the street file holds them.
 #pragma once
 
 #include <cstdint>

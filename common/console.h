@@ -1,3 +1,5 @@
+// The console: printing, reading an answer line or one key, and placing a
+// line on the terminal's screen. The only module that touches the terminal.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The dialogue both programs share: the banner's maker lines, a file name
+// from the console and the address question.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// Byte sources and files: the stream interfaces the formats read and
+// write through, a source over memory, and the operating system's files.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +67,6 @@ class File : public RandomAccess {
   File& operator=(const File&) = delete;
 
   bool Open(const char* name, OpenMode mode);
-  bool IsOpen() const { return fd_ >= 0; }
   // The buffer must outlive the open file.
   void UseBuffer(uint8_t* buffer, int64_t size);
 

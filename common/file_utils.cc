@@ -95,7 +95,8 @@ int DriveOfFileName(const char* fileName) {
 }
 
 int DiskFreeBytes(const char* fileName, int64_t& freeBytes) {
-  DriveOfFileName(fileName);  // every drive is the name's own file system here
+  // This system has no drive letters: whatever drive a prefix names
+  // (DriveOfFileName), the space is that of the name's own file system.
   return FreeBytesOfDirectory(fileName, freeBytes) ? 1 : 0;
 }
 

@@ -1,3 +1,4 @@
+// Line ends: a text as a text file holds it, each LF written as CR LF.
 #pragma once
 
 #include <cstddef>

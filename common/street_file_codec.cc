@@ -171,12 +171,6 @@ LoadResult ReadCountWord(ByteSource& in, int16_t& word) {
   return result;
 }
 
-void CopyText(std::string_view text, char* field, std::size_t size) {
-  std::size_t length = text.size() < size - 1 ? text.size() : size - 1;
-  std::memset(field, 0, size);
-  std::memcpy(field, text.data(), length);
-}
-
 }  // namespace
 
 bool DecodeTitleBlock(const uint8_t (&block)[kBlockSize], char (&title)[kTitleSize]) {
@@ -185,7 +179,7 @@ bool DecodeTitleBlock(const uint8_t (&block)[kBlockSize], char (&title)[kTitleSi
   std::string_view titleText(text);
   std::size_t cr = titleText.find('\r');
   if (cr != std::string_view::npos) titleText = titleText.substr(0, cr);
-  CopyText(titleText, title, sizeof title);
+  CopyToField(titleText, title, sizeof title);
   return true;
 }
 
@@ -215,8 +209,8 @@ LoadResult LoadStreetFile(ByteSource& in, SegmentTable& segments, NameTable& nam
   if (result != LoadResult::ok) return result;
   load.headerRead = true;
   std::string_view header = FieldText(reinterpret_cast<const char*>(block), kBlockSize);
-  CopyText(header, load.headerText, sizeof load.headerText);
-  CopyText(GetWord(header, 4, false), load.versionWord, sizeof load.versionWord);
+  CopyToField(header, load.headerText, sizeof load.headerText);
+  CopyToField(GetWord(header, 4, false), load.versionWord, sizeof load.versionWord);
   if (GetWord(header, 1, false) != "Street") return LoadResult::notStreetFile;
   std::string_view version = load.versionWord;
   if (version != "1.0" && version != "2.0") return LoadResult::badVersion;

@@ -1,3 +1,5 @@
+// The street tables: the map in memory (segment records, name entries,
+// map information) and the packing of a segment's class.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +14,16 @@ inline constexpr int kNameMaxLength = kNameEntrySize - 1;
 inline constexpr int kTitleSize = 96;  // 95 characters and the zero byte
 inline constexpr int kTitleMaxLength = kTitleSize - 1;
 
-// One street segment. The record keeps the coordinates in the line order
-// 1, 3, 2, 4; the fields are named after their place in the text line.
+// One street segment, from the end point (x1, y1) to (x2, y2). A street
+// text line gives the four words x1 y1 x2 y2 (the example map's MAIN ST,
+// 120 340 180 340, runs along x); the fields are named after their place
+// in the line, and the record keeps them in the order x1, x2, y1, y2:
+//   coord1 = x1, coord2 = y1, coord3 = x2, coord4 = y2.
 struct StreetSegment {
-  int16_t coord1;
-  int16_t coord3;
-  int16_t coord2;
-  int16_t coord4;
+  int16_t coord1;  // x1, record offset 0
+  int16_t coord3;  // x2, record offset 2
+  int16_t coord2;  // y1, record offset 4
+  int16_t coord4;  // y2, record offset 6
   int16_t nameIndex;
   uint16_t classBits;  // bits 0-6 class number, bits 8-11 letter code
 };

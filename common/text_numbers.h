@@ -1,3 +1,5 @@
+// Numbers in text: integers and reals read and integers written by the
+// rules of the street formats.
 #pragma once
 
 #include <cstddef>
@@ -24,21 +26,24 @@ namespace detail {
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline bool ScanInteger(std::string_view text, std::size_t& pos, uint32_t& bits) {
-  std::size_t at = pos;
-  while (at < text.size() && IsWhitespace(text[at])) ++at;
+  if (pos >= text.size()) return false;
+  // A walk by pointer: the parsers read seven numbers a line.
+  const char* at = text.data() + pos;
+  const char* const end = text.data() + text.size();
+  while (at != end && IsWhitespace(*at)) ++at;
   bool negative = false;
-  if (at < text.size() && text[at] == '-') {
+  if (at != end && *at == '-') {
     negative = true;
     ++at;
   }
-  if (at >= text.size() || !IsDigit(text[at])) return false;
+  if (at == end || !IsDigit(*at)) return false;
   uint32_t value = 0;
-  while (at < text.size() && IsDigit(text[at])) {
-    value = value * 10u + static_cast<uint32_t>(text[at] - '0');
+  while (at != end && IsDigit(*at)) {
+    value = value * 10u + static_cast<uint32_t>(*at - '0');
     ++at;
   }
   bits = negative ? 0u - value : value;
-  pos = at;
+  pos = static_cast<std::size_t>(at - text.data());
   return true;
 }
 

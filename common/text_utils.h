@@ -1,3 +1,5 @@
+// Text utilities: the whitespace set, words of a text, and the small
+// in-place edits the formats use.
 #pragma once
 
 #include <array>
@@ -34,6 +36,13 @@ void StripWhitespace(char* text);
 
 // a to z become A to Z; every other byte stays.
 void UpperCase(char* text);
+
+// The text into a field of `size` bytes: at most size - 1 characters, then
+// zero bytes to the field's end. Fields are a few bytes wide: a loop costs
+// less than a library call.
+inline void CopyToField(std::string_view text, char* field, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) field[i] = i + 1 < size && i < text.size() ? text[i] : '\0';
+}
 
 // The text of a zero-terminated field of `size` bytes; a field without a
 // zero byte gives all of its bytes.

@@ -41,7 +41,7 @@ void ReadName(char (&field)[street::kNameFieldSize]) {
 // well, and that file is kept: the input was kept from deletion when it was
 // named, an output is kept here.
 void CheckNames() {
-  const char* kMessage = "\n* error - input and output files must be different *";
+  constexpr char kMessage[] = "\n* error - input and output files must be different *";
   bool outputIsTemporaryFile = street::SameFile(streetTextName, kAddressFileName) ||
                                street::SameFile(mapInfoName, kAddressFileName);
   if (outputIsTemporaryFile) street::SetTemporaryFileName(nullptr);

@@ -37,7 +37,7 @@ bool KeepIfTemporaryFile(const char* name) {
 // The street file must not replace an input or the temporary file, and an
 // input must not be the temporary file.
 void CheckNames(bool inputIsTemporaryFile) {
-  const char* kMessage = "\n* error - input and output files must be different *";
+  constexpr char kMessage[] = "\n* error - input and output files must be different *";
   if (inputIsTemporaryFile || street::SameFile(streetTextName, outputName) ||
       (mapInfoName[0] != '\0' && street::SameFile(mapInfoName, outputName)) ||
       KeepIfTemporaryFile(outputName)) {

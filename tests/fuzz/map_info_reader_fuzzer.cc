@@ -16,7 +16,7 @@
 #include "common/map_info_codec.h"
 #include "common/street_tables.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/reference_text.h"
+#include "support/reference_text.h"
 #include "common/line_reader.h"
 #include "common/file_utils.h"
 #include "common/map_info_codec.h"
@@ -24,8 +24,9 @@
 
 namespace {
 
-using street_fuzz::Digit;
-using street_fuzz::White;
+using street_test::Digit;
+using street_test::Rounded;
+using street_test::White;
 
 // A real: sign, digits with an optional point, an optional exponent with
 // at least one digit. `skip` says which characters may stand before it.
@@ -67,11 +68,11 @@ double LeadingReal(std::string_view text) {
 street::MapInfo Predict(std::string_view input, std::size_t lostFrom) {
   const street::MapInfo defaults = street::DefaultMapInfo();
   street::MapInfo info = defaults;
-  const std::vector<std::string_view> lines = street_fuzz::Lines(input);
+  const std::vector<std::string_view> lines = street_test::Lines(input);
   auto line = [&](std::size_t k) {
     if (k >= lines.size()) return std::string_view();
     std::string_view raw = lines[k].substr(0, street::kMapInfoReadLineSize - 1);
-    return street_fuzz::AsText(raw);
+    return street_test::AsText(raw);
   };
   if (lostFrom > 0) {
     std::memset(info.title, 0, sizeof info.title);
@@ -85,9 +86,9 @@ street::MapInfo Predict(std::string_view input, std::size_t lostFrom) {
     std::size_t pos = 0;
     uint32_t bits = 0;
     info.boundary1 = info.boundary2 = 0;
-    if (street_fuzz::Integer(text, pos, bits)) {
-      info.boundary1 = street_fuzz::Low16(bits);
-      if (street_fuzz::Integer(text, pos, bits)) info.boundary2 = street_fuzz::Low16(bits);
+    if (street_test::Integer(text, pos, bits)) {
+      info.boundary1 = street_test::Low16(bits);
+      if (street_test::Integer(text, pos, bits)) info.boundary2 = street_test::Low16(bits);
     }
   }
   if (lostFrom > 3) info.travelCost = LeadingReal(line(3));
@@ -127,14 +128,6 @@ street::MapInfo Read(const std::string& input, int64_t chunk, int64_t readLimit)
   return street::ReadMapInfoLines(reader);
 }
 
-// What a real becomes in the file and back: "%.2lf", read as a number; a
-// text that is not a number ("inf", "nan") reads as 0.
-double Rounded(double value) {
-  if (!std::isfinite(value)) return 0.0;
-  char text[400];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return std::strtod(text, nullptr);
-}
 
 }  // namespace
 
@@ -151,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // later line takes its defaults.
   if (size > 1) {
     const int64_t limit = static_cast<int64_t>(size / 2);
-    const std::vector<std::string_view> lines = street_fuzz::Lines(input);
+    const std::vector<std::string_view> lines = street_test::Lines(input);
     std::size_t before = 0, end = 0;
     while (before < lines.size() && static_cast<int64_t>(end + lines[before].size()) <= limit) {
       end += lines[before].size();

@@ -1,13 +1,16 @@
 // A map built from the fuzzer's bytes, valid by construction, goes the
-// whole way: street file -> mapdump's loader and writers -> street text and
-// map information -> mapgen's readers -> street file. mapgen must take
-// every line that mapdump writes, and the second street file must equal the
-// one predicted from the map by the documented round-trip differences:
-// letter codes 11 to 15 and the unused class bits come back as 0, the name
-// table is rebuilt with one entry per run of segments, a name with a double
-// quote comes back as a ditto mark, leading whitespace of a name goes, address texts lose their whitespace and show "." when empty,
-// reals come back rounded to two decimals and the title cut to 80. A second
-// round trip changes nothing.
+// whole way through the library as the two programs use it: street file ->
+// mapdump's loader and formatting -> street text and map information ->
+// mapgen's readers -> the street file encoder. mapgen must take every line
+// that mapdump writes, and the second street file must equal the one
+// predicted from the map by the documented round-trip differences: letter
+// codes 11 to 15 and the unused class bits come back as 0, the name table
+// is rebuilt with one entry per run of segments, a name with a double
+// quote comes back as a ditto mark, leading whitespace of a name goes,
+// address texts lose their whitespace and show "." when empty, reals come
+// back rounded to two decimals and the title cut to 80. A second round
+// trip changes nothing. The map holds as many names and segments as the
+// input describes (full tables are the unit round trip's).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,30 +20,26 @@
 #include <string_view>
 #include <vector>
 
-#include "common/address_file.h"
-#include "common/address_record.h"
-#include "common/street_file_codec.h"
 #include "common/street_tables.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/reference_text.h"
-#include "mapdump/map_info_writer.h"
-#include "mapdump/street_text_writer.h"
-#include "common/line_reader.h"
-#include "common/file_utils.h"
-#include "common/map_info_codec.h"
-#include "common/street_text_codec.h"
-#include "common/file_utils.h"
-#include "support/memory_file.h"
+#include "support/reference_text.h"
+#include "support/in_memory_programs.h"
+#include "support/street_file_builder.h"
 
 namespace {
 
-using street_fuzz::White;
+using street_test::Block;
+using street_test::Rounded;
+using street_test::White;
+using street_test::Word16;
+using street_test::Word32;
 
 // Takes the fuzzer's bytes in order; zero once they are used up.
 class Input {
  public:
   Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  bool UsedUp() const { return at_ >= size_; }
   uint16_t Word() {
     const uint8_t low = Byte();
     return static_cast<uint16_t>(low | (Byte() << 8));
@@ -62,22 +61,18 @@ class Input {
   std::size_t at_ = 0;
 };
 
-std::string Le16(int value) { return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)}; }
-
-std::string Le32(uint32_t value) {
-  std::string bytes;
-  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((value >> shift) & 0xFF);
-  return bytes;
-}
-
 // A zero-terminated text of at most `width` - 1 characters in a field of
 // `width` bytes, with whatever bytes behind its zero byte.
+void AppendField(std::string& out, Input& in, std::size_t width, std::size_t maxLength, std::string_view excluded) {
+  const std::size_t length = in.Byte() % (maxLength + 1);
+  for (std::size_t i = 0; i < length; ++i) out += in.TextByte(excluded);
+  out += '\0';
+  for (std::size_t i = length + 1; i < width; ++i) out += static_cast<char>(in.Byte());
+}
+
 std::string Field(Input& in, std::size_t width, std::size_t maxLength, std::string_view excluded) {
-  std::size_t length = in.Byte() % (maxLength + 1);
   std::string field;
-  for (std::size_t i = 0; i < length; ++i) field += in.TextByte(excluded);
-  field += '\0';
-  while (field.size() < width) field += static_cast<char>(in.Byte());
+  AppendField(field, in, width, maxLength, excluded);
   return field;
 }
 
@@ -121,23 +116,29 @@ Map Build(Input& in) {
   header.resize(100, '\0');
 
   uint8_t pick = in.Byte();
-  const int nameCount = pick == 255 ? in.Word() % (street::kNameCapacity + 1) : pick % 24;
+  const int namesAsked = pick == 255 ? in.Word() % (street::kNameCapacity + 1) : pick % 24;
   pick = in.Byte();
-  const int segmentCount = pick == 255 ? in.Word() % (street::kSegmentCapacity + 1) : pick % 48;
+  const int segmentsAsked = pick == 255 ? in.Word() % (street::kSegmentCapacity + 1) : pick % 48;
+  // The tables hold no more than the input describes: entries and records
+  // made of the zeros past its end would only repeat one line thousands of
+  // times (full tables are the unit round trip's).
+  int nameCount = 0;
   std::vector<std::string> entries;
-  for (int n = 0; n < nameCount; ++n) {
+  for (; nameCount < namesAsked && !in.UsedUp(); ++nameCount) {
     entries.push_back(Field(in, 30, 29, kNameExcluded));
     map.names.push_back(entries.back().substr(0, entries.back().find('\0')));
   }
   int current = nameCount > 0 ? 0 : -1;
-  for (int i = 0; i < segmentCount; ++i) {
+  int segmentCount = 0;
+  for (int i = 0; i < segmentsAsked && !in.UsedUp(); ++i, ++segmentCount) {
     const uint8_t b = in.Byte();
     if (b % 4 != 0 || i == 0) current = b == 255 ? static_cast<int16_t>(in.Word()) : (b / 4) % (nameCount + 2) - 1;
     map.nameIndexes.push_back(current);
     const uint16_t bits = in.Word();
     map.classBits.push_back(bits);
-    for (int c = 0; c < 4; ++c) map.records += Le16(in.Word());
-    map.records += Le16(current) + Le16(bits);
+    for (int c = 0; c < 4; ++c) map.records += Word16(in.Word());
+    map.records += Word16(current);
+    map.records += Word16(bits);
   }
 
   // A name with a double quote reads back as a ditto mark, which mapgen
@@ -177,37 +178,25 @@ Map Build(Input& in) {
   const int recordCount = in.Byte() % (segmentCount + 3);
   for (int r = 0; r < recordCount; ++r) {
     for (std::size_t width : {3, 3}) {
-      map.tail += Le32(in.Byte() % 3 == 0 ? 0 : in.Long());
-      map.tail += Field(in, width, width - 1, kAddressExcluded);
+      map.tail += Word32(in.Byte() % 3 == 0 ? 0 : in.Long());
+      AppendField(map.tail, in, width, width - 1, kAddressExcluded);
     }
-    map.tail += Field(in, 6, 5, kAddressExcluded);
+    AppendField(map.tail, in, 6, 5, kAddressExcluded);
   }
   const std::size_t cut = in.Byte() % 20;
   if (cut > 0 && map.tail.size() >= cut) map.tail.resize(map.tail.size() - cut);
   map.addresses = in.Byte() % 3 != 0;
 
-  map.file = header + Le16(segmentCount - 1) + map.records + Le16(nameCount - 1) + nameBlock + titleBlock +
+  map.file = header + Word16(segmentCount - 1) + map.records + Word16(nameCount - 1) + nameBlock + titleBlock +
              map.parameterBlock + map.tail;
   return map;
 }
 
 // ---- The prediction ----
 
-double Rounded(double value) {
-  char text[400];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return std::strtod(text, nullptr);
-}
-
-std::string Block(std::string_view text) {
-  std::string block(text.substr(0, 100));
-  block.resize(100, '\0');
-  return block;
-}
-
 std::string Shown(std::string_view record, std::size_t at, std::size_t width) {
   std::string text;
-  for (char c : street_fuzz::AsText(record.substr(at, width))) {
+  for (char c : street_test::AsText(record.substr(at, width))) {
     if (!White(c)) text += c;
   }
   return text.empty() ? "." : text;
@@ -218,17 +207,28 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-// Record i of the first file's tail as mapgen makes it from the line.
-std::string AddressAfter(const Map& map, std::size_t i) {
-  std::string record = std::string("\0\0\0\0.\0\0\0\0\0\0.\0\0.\0\0\0\0\0", 20);
+// Record i of the first file's tail as mapgen makes it from the line,
+// appended to `tail`.
+void AppendAddressAfter(std::string& tail, const Map& map, std::size_t i) {
+  static const std::string kBlank("\0\0\0\0.\0\0\0\0\0\0.\0\0.\0\0\0\0\0", 20);
+  char bytes[20];
+  std::memcpy(bytes, kBlank.data(), 20);
   const std::size_t at = 20 * i;
-  if (at < map.tail.size()) record.replace(0, std::min<std::size_t>(20, map.tail.size() - at), map.tail.substr(at, 20));
-  const std::string first = record.substr(0, 4), second = record.substr(7, 4);
+  if (at < map.tail.size()) std::memcpy(bytes, map.tail.data() + at, std::min<std::size_t>(20, map.tail.size() - at));
+  const std::string_view record(bytes, 20);
   const std::string a = Shown(record, 4, 3), b = Shown(record, 11, 3), zip = Shown(record, 14, 6);
-  const bool none = first == std::string(4, '\0') && second == std::string(4, '\0') && a[0] == '.' &&
-                    b[0] == '.' && zip[0] == '.';
-  if (none) return std::string("\0\0\0\0.\0\0\0\0\0\0.\0\0.\0\0\0\0\0", 20);
-  return first + Padded(a.substr(0, 2), 3) + second + Padded(b.substr(0, 2), 3) + Padded(zip.substr(0, 5), 6);
+  const bool none = record.substr(0, 4) == std::string_view("\0\0\0\0", 4) &&
+                    record.substr(7, 4) == std::string_view("\0\0\0\0", 4) && a[0] == '.' && b[0] == '.' &&
+                    zip[0] == '.';
+  if (none) {
+    tail += kBlank;
+    return;
+  }
+  tail.append(record.substr(0, 4));
+  tail += Padded(a.substr(0, 2), 3);
+  tail.append(record.substr(7, 4));
+  tail += Padded(b.substr(0, 2), 3);
+  tail += Padded(zip.substr(0, 5), 6);
 }
 
 std::string Predict(const Map& map) {
@@ -254,9 +254,10 @@ std::string Predict(const Map& map) {
     }
     const int bits = map.classBits[static_cast<std::size_t>(i)];
     const int letter = (bits >> 8) & 0xF;
-    records += map.records.substr(12 * static_cast<std::size_t>(i), 8) + Le16(index) +
-               Le16((bits & 0x7F) | (letter >= 1 && letter <= 10 ? letter << 8 : 0));
-    if (map.addresses) tail += AddressAfter(map, static_cast<std::size_t>(i));
+    records.append(map.records, 12 * static_cast<std::size_t>(i), 8);
+    records += Word16(index);
+    records += Word16((bits & 0x7F) | (letter >= 1 && letter <= 10 ? letter << 8 : 0));
+    if (map.addresses) AppendAddressAfter(tail, map, static_cast<std::size_t>(i));
     ++lines;
   }
   std::string names;
@@ -270,15 +271,11 @@ std::string Predict(const Map& map) {
                                    Rounded(r[5]));
   std::string parameterBlock = titleBlock;
   parameterBlock.replace(0, static_cast<std::size_t>(length) + 1, std::string(text, static_cast<std::size_t>(length)) + '\0');
-  return Block("Street File Version 2.0") + Le16(lines - 1) + records + Le16(static_cast<int>(entries.size()) - 1) +
+  return Block("Street File Version 2.0") + Word16(lines - 1) + records + Word16(static_cast<int>(entries.size()) - 1) +
          names + titleBlock + parameterBlock + tail;
 }
 
 // ---- The two programs in-process ----
-
-street::SegmentTable segments;
-street::NameTable names;
-street::MapInfo info;
 
 struct Texts {
   std::string streetText;
@@ -286,56 +283,20 @@ struct Texts {
 };
 
 Texts Mapdump(const std::string& file, bool addresses) {
-  std::memset(&segments, 0, sizeof segments);
-  std::memset(&names, 0, sizeof names);
-  street_test::MemoryFile in(file);
-  street::StreetFileLoad load;
-  FUZZ_CHECK(street::LoadStreetFile(in, segments, names, info, load) == street::LoadResult::ok);
-  street_test::MemoryFile tail(file.substr(static_cast<std::size_t>(load.addressRecordsOffset)));
-  street::AddressFile addressFile;
-  addressFile.Attach(tail);
-  street::AddressRecord current{};
-  street_test::MemoryFile text, mapInfo;
-  FUZZ_CHECK(mapdump::WriteStreetLines(segments, names, addresses ? &addressFile : nullptr, current, text));
-  FUZZ_CHECK(mapdump::WriteMapInfoLines(info, mapInfo));
-  return {text.bytes(), mapInfo.bytes()};
+  street_test::MapdumpRun run = street_test::MapdumpInMemory(file, addresses);
+  FUZZ_CHECK(run.result == street::LoadResult::ok);
+  return {std::move(run.streetText), std::move(run.mapInfo)};
 }
 
 std::string Mapgen(const Texts& texts, bool addresses) {
-  std::memset(&segments, 0, sizeof segments);
-  std::memset(&names, 0, sizeof names);
-  street_test::MemoryFile text(texts.streetText);
-  static uint8_t readerBuffer[street::kTransferBufferSize];
-  street::LineReader reader(readerBuffer);
-  reader.Attach(text);
-  street_test::MemoryFile addressMemory;
-  street::AddressFile addressFile;
-  addressFile.Attach(addressMemory);
-  street::AddressRecord current{};
-  static char line[street::kStreetLineBufferSize];
-  const street::StreetTextResult result =
-      street::ReadStreetLines(reader, segments, names, addressFile, current, addresses, line);
-  if (result.error != street::StreetTextError::none) {
-    std::fprintf(stderr, "mapgen refused line %d of mapdump's text: %s\n", result.lineNumber, line);
+  street_test::MapgenRun run = street_test::MapgenInMemory(texts.streetText, &texts.mapInfo, addresses);
+  if (run.result.error != street::StreetTextError::none) {
+    std::fprintf(stderr, "mapgen refused line %d of mapdump's text: %s\n", run.result.lineNumber,
+                 run.refusedLine.c_str());
   }
-  FUZZ_CHECK(result.error == street::StreetTextError::none);
-  street_test::MemoryFile infoFile(texts.mapInfo);
-  reader.Attach(infoFile);
-  const street::MapInfo mapInfo = street::ReadMapInfoLines(reader);
-
-  static uint8_t table[street::kSegmentCapacity * street::kSegmentRecordSize];
-  uint8_t block[street::kBlockSize];
-  auto bytes = [](const uint8_t* data, std::size_t size) { return std::string(reinterpret_cast<const char*>(data), size); };
-  street::EncodeHeaderBlock(street::kStreetHeaderText, block);
-  std::string file = bytes(block, sizeof block) + Le16(segments.lastSegment);
-  file += bytes(table, street::EncodeSegmentRecords(segments, table)) + Le16(names.lastName);
-  file += bytes(table, street::EncodeNameEntries(names, table));
-  street::EncodeTitleBlock(mapInfo.title, block);
-  file += bytes(block, sizeof block);
-  FUZZ_CHECK(street::FormatParameterBlock(mapInfo, block));
-  file += bytes(block, sizeof block);
-  if (addresses) file += addressMemory.bytes();
-  return file;
+  FUZZ_CHECK(run.result.error == street::StreetTextError::none);
+  FUZZ_CHECK(run.encoded);
+  return std::move(run.file);
 }
 
 }  // namespace

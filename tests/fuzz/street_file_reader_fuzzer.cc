@@ -19,7 +19,7 @@
 #include "common/street_file_codec.h"
 #include "common/street_tables.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/reference_text.h"
+#include "support/reference_text.h"
 #include "mapdump/map_info_writer.h"
 #include "mapdump/street_text_writer.h"
 #include "support/memory_file.h"
@@ -27,8 +27,8 @@
 namespace {
 
 using street::LoadResult;
-using street_fuzz::Digit;
-using street_fuzz::White;
+using street_test::Digit;
+using street_test::White;
 
 int16_t Word16(std::string_view bytes, std::size_t at) {
   return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
@@ -50,7 +50,7 @@ bool EightValues(std::string_view text) {
   for (int k = 0; k < 8; ++k) {
     if (k == 1 || k == 2) {
       uint32_t bits = 0;
-      if (!street_fuzz::Integer(text, pos, bits)) return false;
+      if (!street_test::Integer(text, pos, bits)) return false;
       continue;
     }
     while (pos < text.size() && White(text[pos])) ++pos;
@@ -84,8 +84,8 @@ struct Walk {
 Walk Validate(std::string_view file) {
   Walk walk{LoadResult::shortBlock};
   if (file.size() < 100) return walk;
-  std::string_view header = street_fuzz::AsText(file.substr(0, 100));
-  std::vector<std::string_view> words = street_fuzz::Words(header);
+  std::string_view header = street_test::AsText(file.substr(0, 100));
+  std::vector<std::string_view> words = street_test::Words(header);
   if (words.empty() || words[0] != "Street") return {LoadResult::notStreetFile};
   std::string_view version = words.size() >= 4 ? words[3] : std::string_view();
   if (version != "1.0" && version != "2.0") return {LoadResult::badVersion};
@@ -107,7 +107,7 @@ Walk Validate(std::string_view file) {
   if (!HasZero(file.substr(at, 100))) return {LoadResult::missingZeroByte};
   at += 100;
   if (file.size() < at + 100) return walk;
-  if (!EightValues(street_fuzz::AsText(file.substr(at, 100)))) return {LoadResult::fewParameters};
+  if (!EightValues(street_test::AsText(file.substr(at, 100)))) return {LoadResult::fewParameters};
   walk.result = LoadResult::ok;
   return walk;
 }
@@ -138,7 +138,7 @@ std::string WithCrLf(std::string_view text) {
 // A text field of an address record as the street text shows it.
 std::string Shown(std::string_view record, std::size_t at, std::size_t width) {
   std::string text;
-  for (char c : street_fuzz::AsText(record.substr(at, width))) {
+  for (char c : street_test::AsText(record.substr(at, width))) {
     if (!White(c)) text += c;
   }
   return text.empty() ? "." : text;
@@ -151,7 +151,7 @@ std::string ExpectedLine(int i, std::string_view tail, bool withAddress) {
   if (i > 0 && s.nameIndex == segments.records[i - 1].nameIndex) {
     name = "\"";
   } else if (s.nameIndex >= 0 && s.nameIndex <= names.lastName) {
-    name = std::string(street_fuzz::AsText(std::string_view(names.entries[s.nameIndex], 30)));
+    name = std::string(street_test::AsText(std::string_view(names.entries[s.nameIndex], 30)));
   }
   const int letter = (s.classBits >> 8) & 0xF;
   char text[200];
@@ -180,7 +180,7 @@ void CheckAccepted(const std::string& input, const Walk& walk, const street::Str
   const std::size_t n = static_cast<std::size_t>(walk.nameCount);
   FUZZ_CHECK(segments.lastSegment == walk.segmentCount - 1 && names.lastName == walk.nameCount - 1);
   FUZZ_CHECK(load.addressRecordsOffset == street::StreetFileLength(walk.segmentCount, walk.nameCount));
-  FUZZ_CHECK(std::string_view(load.headerText) == street_fuzz::AsText(std::string_view(input).substr(0, 100)));
+  FUZZ_CHECK(std::string_view(load.headerText) == street_test::AsText(std::string_view(input).substr(0, 100)));
 
   // mapgen's encoders give the record and name blocks back byte for byte,
   // and the title block as the text before its zero byte and first CR.
@@ -191,7 +191,7 @@ void CheckAccepted(const std::string& input, const Walk& walk, const street::Str
   FUZZ_CHECK(street::EncodeNameEntries(names, bytes) == 30 * n);
   FUZZ_CHECK(std::memcmp(bytes, input.data() + nameBlock, 30 * n) == 0);
   const std::size_t titleAt = nameBlock + 30 * n;
-  std::string_view title = street_fuzz::AsText(std::string_view(input).substr(titleAt, 100));
+  std::string_view title = street_test::AsText(std::string_view(input).substr(titleAt, 100));
   title = title.substr(0, title.find('\r')).substr(0, street::kTitleMaxLength);
   uint8_t block[street::kBlockSize];
   street::EncodeTitleBlock(info.title, block);

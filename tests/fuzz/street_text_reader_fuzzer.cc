@@ -16,7 +16,7 @@
 #include "common/address_record.h"
 #include "common/street_tables.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/reference_text.h"
+#include "support/reference_text.h"
 #include "common/line_reader.h"
 #include "common/street_text_codec.h"
 #include "common/file_utils.h"
@@ -25,9 +25,9 @@
 namespace {
 
 using street::StreetTextError;
-using street_fuzz::Digit;
-using street_fuzz::FromWord;
-using street_fuzz::Words;
+using street_test::Digit;
+using street_test::FromWord;
+using street_test::Words;
 
 constexpr std::size_t kLineKept = street::kStreetLineBufferSize - 1;  // 203 characters and the LF
 
@@ -66,13 +66,13 @@ void PutWord32(uint8_t* bytes, uint32_t value) {
 uint32_t NumberOfWord(std::string_view word) {
   std::size_t pos = 0;
   uint32_t bits = 0;
-  return street_fuzz::Integer(word, pos, bits) ? bits : 0;
+  return street_test::Integer(word, pos, bits) ? bits : 0;
 }
 
 // The lines as the reader meets them: each up to and with its LF, then the
 // bytes after the last LF, which are a line only to be refused for length.
 std::vector<std::string_view> Pieces(std::string_view input) {
-  std::vector<std::string_view> pieces = street_fuzz::Lines(input);
+  std::vector<std::string_view> pieces = street_test::Lines(input);
   std::size_t used = 0;
   for (std::string_view piece : pieces) used += piece.size();
   if (used < input.size()) pieces.push_back(input.substr(used));
@@ -108,7 +108,7 @@ Expected Predict(std::string_view input) {
       expected.decidedAt = offset;
       break;
     }
-    std::string_view text = street_fuzz::AsText(raw);
+    std::string_view text = street_test::AsText(raw);
     std::set<StreetTextError> faults;
 
     ExpectedSegment segment{};
@@ -116,11 +116,11 @@ Expected Predict(std::string_view input) {
     bool fourNumbers = true;
     for (int16_t& coord : segment.coords) {
       uint32_t bits = 0;
-      if (!street_fuzz::Integer(text, pos, bits)) {
+      if (!street_test::Integer(text, pos, bits)) {
         fourNumbers = false;
         break;
       }
-      coord = street_fuzz::Low16(bits);
+      coord = street_test::Low16(bits);
     }
     if (!fourNumbers) {
       expected.refusedLine = lineNumber;
@@ -134,7 +134,7 @@ Expected Predict(std::string_view input) {
     if (classWord.size() > 119) faults.insert(StreetTextError::classWordTooLong);
     std::size_t at = 0;
     uint32_t classBitsRead = 0;
-    if (street_fuzz::Integer(classWord, at, classBitsRead)) classNumber = static_cast<int>(classBitsRead & 0x7F);
+    if (street_test::Integer(classWord, at, classBitsRead)) classNumber = static_cast<int>(classBitsRead & 0x7F);
     int letter = 0;
     for (int l = 0; l < 10 && letter == 0; ++l) {
       std::size_t lower = 0, upper = 0;
@@ -290,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (variant == 1 && size > 1) {
     const int64_t limit = static_cast<int64_t>(size / 2);
     Outcome outcome = Read(input, 0, limit, -1, true);
-    const std::vector<std::string_view> lines = street_fuzz::Lines(input);
+    const std::vector<std::string_view> lines = street_test::Lines(input);
     std::size_t before = 0, end = 0;
     while (before < lines.size() && static_cast<int64_t>(end + lines[before].size()) <= limit) {
       end += lines[before].size();

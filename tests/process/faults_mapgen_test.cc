@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mapgen_support.h"
-#include "unit/street_file_builder.h"
+#include "support/street_file_builder.h"
 
 namespace street_test {
 namespace {

@@ -15,18 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/address_file.h"
-#include "common/address_record.h"
 #include "common/street_file_codec.h"
 #include "common/street_tables.h"
-#include "mapdump/map_info_writer.h"
-#include "mapdump/street_text_writer.h"
-#include "common/line_reader.h"
-#include "common/map_info_codec.h"
-#include "common/street_text_codec.h"
-#include "common/file_utils.h"
-#include "support/memory_file.h"
-#include "unit/street_file_builder.h"
+#include "support/in_memory_programs.h"
+#include "support/reference_text.h"
+#include "support/street_file_builder.h"
 
 namespace {
 
@@ -34,7 +27,9 @@ using street_test::AddressBytes;
 using street_test::Block;
 using street_test::Entry;
 using street_test::kBlankAddress;
-using street_test::MemoryFile;
+using street_test::Int16At;
+using street_test::Int32At;
+using street_test::Rounded;
 using street_test::Record;
 using street_test::StreetFileParts;
 using street_test::Word16;
@@ -65,66 +60,16 @@ const std::string kWordChars = kLetters + "0123456789.-#&'/\"\x7f\x80\xe9";
 const std::string kNameChars = kLetters + "0123456789 .-#&'/ \t\v\f";
 const std::string kNameStart = kLetters + "0123456789.#";
 
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-int16_t Int16At(const std::string& bytes, std::size_t at) {
-  return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
-}
-
-int32_t Int32At(const std::string& bytes, std::size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
-  return static_cast<int32_t>(value);
-}
-
 // ---- The two programs in-process ----
 
-street::SegmentTable segments;
-street::NameTable names;
-street::MapInfo mapInfo;
-
 // mapgen: the street text reader and the map information reader, then the
-// street file as its writer lays it out.
+// street file through the encoder.
 std::string Mapgen(const std::string& streetText, const std::string* mapInfoText, bool addresses) {
-  std::memset(&segments, 0, sizeof segments);
-  std::memset(&names, 0, sizeof names);
-  MemoryFile text(streetText);
-  static uint8_t readerBuffer[street::kTransferBufferSize];
-  street::LineReader reader(readerBuffer);
-  reader.Attach(text);
-  MemoryFile addressMemory;
-  street::AddressFile addressFile;
-  addressFile.Attach(addressMemory);
-  street::AddressRecord current{};
-  static char line[street::kStreetLineBufferSize];
-  street::StreetTextResult result =
-      street::ReadStreetLines(reader, segments, names, addressFile, current, addresses, line);
-  EXPECT_EQ(result.error, street::StreetTextError::none) << "line " << result.lineNumber << ": " << line;
-
-  street::MapInfo info = street::DefaultMapInfo();
-  if (mapInfoText != nullptr) {
-    MemoryFile infoFile(*mapInfoText);
-    reader.Attach(infoFile);
-    info = street::ReadMapInfoLines(reader);
-  }
-
-  static uint8_t table[street::kSegmentCapacity * street::kSegmentRecordSize];
-  uint8_t work[street::kBlockSize];
-  auto bytesOf = [](const uint8_t* data, std::size_t size) {
-    return std::string(reinterpret_cast<const char*>(data), size);
-  };
-  street::EncodeHeaderBlock(street::kStreetHeaderText, work);
-  std::string file = bytesOf(work, sizeof work);
-  file += Word16(segments.lastSegment);
-  file += bytesOf(table, street::EncodeSegmentRecords(segments, table));
-  file += Word16(names.lastName);
-  file += bytesOf(table, street::EncodeNameEntries(names, table));
-  street::EncodeTitleBlock(info.title, work);
-  file += bytesOf(work, sizeof work);
-  EXPECT_TRUE(street::FormatParameterBlock(info, work));
-  file += bytesOf(work, sizeof work);
-  if (addresses) file += addressMemory.bytes();
-  return file;
+  street_test::MapgenRun run = street_test::MapgenInMemory(streetText, mapInfoText, addresses);
+  EXPECT_EQ(run.result.error, street::StreetTextError::none)
+      << "line " << run.result.lineNumber << ": " << run.refusedLine;
+  EXPECT_TRUE(run.encoded);
+  return run.file;
 }
 
 struct TextFiles {
@@ -132,22 +77,12 @@ struct TextFiles {
   std::string mapInfo;
 };
 
-// mapdump: the loader, then the two writers; the address file is the tail.
+// mapdump: the loader, then the two texts; the address records are read
+// from the tail in place.
 TextFiles Mapdump(const std::string& streetFile, bool addresses) {
-  MemoryFile in(streetFile);
-  street::StreetFileLoad load;
-  street::LoadResult result = street::LoadStreetFile(in, segments, names, mapInfo, load);
-  EXPECT_EQ(result, street::LoadResult::ok);
-  if (result != street::LoadResult::ok) return {};
-  MemoryFile tail(streetFile.substr(static_cast<std::size_t>(load.addressRecordsOffset)));
-  street::AddressFile addressFile;
-  addressFile.Attach(tail);
-  street::AddressRecord current{};
-  MemoryFile text;
-  EXPECT_TRUE(mapdump::WriteStreetLines(segments, names, addresses ? &addressFile : nullptr, current, text));
-  MemoryFile info;
-  EXPECT_TRUE(mapdump::WriteMapInfoLines(mapInfo, info));
-  return {text.bytes(), info.bytes()};
+  street_test::MapdumpRun run = street_test::MapdumpInMemory(streetFile, addresses);
+  EXPECT_EQ(run.result, street::LoadResult::ok);
+  return {run.streetText, run.mapInfo};
 }
 
 std::string RoundTrip(const std::string& streetFile, bool addresses, TextFiles* texts = nullptr) {
@@ -158,12 +93,6 @@ std::string RoundTrip(const std::string& streetFile, bool addresses, TextFiles* 
 
 // ---- What the round trip makes of each part, by the format's rules ----
 
-// A real as the map information file gives it back: two decimals.
-double Rounded(double value) {
-  char text[400];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return std::strtod(text, nullptr);
-}
 
 // The parameter block of the second street file: the values of the first
 // block's text rounded, formatted over the second title block.
@@ -192,7 +121,7 @@ std::string Printed(const std::string& record, std::size_t at, std::size_t width
   field = field.substr(0, field.find('\0'));
   std::string text;
   for (char c : field) {
-    if (!IsWhite(c)) text += c;
+    if (!street_test::White(c)) text += c;
   }
   return text.empty() ? "." : text;
 }
@@ -510,7 +439,7 @@ ForeignFile RandomForeignFile(Random& random, int segmentCount, int nameCount) {
       std::string name = nameOf(index);
       if (name.find('"') == std::string::npos) {
         std::size_t start = 0;
-        while (start < name.size() && IsWhite(name[start])) ++start;
+        while (start < name.size() && street_test::White(name[start])) ++start;
         newEntries.push_back(name.substr(start));
         newIndex = static_cast<int>(newEntries.size()) - 1;
       }

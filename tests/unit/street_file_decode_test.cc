@@ -5,7 +5,7 @@
 
 #include "common/street_file_codec.h"
 #include "support/memory_file.h"
-#include "unit/street_file_builder.h"
+#include "support/street_file_builder.h"
 
 namespace street {
 namespace {

@@ -13,7 +13,7 @@
 #include "common/map_info_codec.h"
 #include "common/street_file_codec.h"
 #include "common/street_text_codec.h"
-#include "unit/street_file_builder.h"
+#include "support/street_file_builder.h"
 
 namespace street {
 namespace {

@@ -11,7 +11,7 @@
 #include "common/street_tables.h"
 #include "common/street_text_codec.h"
 #include "support/memory_file.h"
-#include "unit/street_file_builder.h"
+#include "support/street_file_builder.h"
 
 namespace mapdump {
 namespace {

@@ -1,13 +1,17 @@
 #pragma once
 
 // A second, independent reading of the street text and map information
-// rules, byte by byte, for the fuzz targets to hold the readers against.
+// rules, byte by byte, for the tests and fuzz targets to hold the readers
+// and writers against.
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace street_fuzz {
+namespace street_test {
 
 inline bool White(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 inline bool Digit(char c) { return c >= '0' && c <= '9'; }
@@ -74,4 +78,24 @@ inline std::string_view AsText(std::string_view line) {
   return zero == std::string_view::npos ? line : line.substr(0, zero);
 }
 
-}  // namespace street_fuzz
+// A real as the map information file gives it back: "%.2lf", read as a
+// number; a text that is not a number ("inf", "nan") reads as 0.
+inline double Rounded(double value) {
+  if (!std::isfinite(value)) return 0.0;
+  char text[400];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return std::strtod(text, nullptr);
+}
+
+// Little-endian integers at a byte offset.
+inline int16_t Int16At(std::string_view bytes, std::size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+inline int32_t Int32At(std::string_view bytes, std::size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace street_test
