@@ -17,7 +17,6 @@ inline constexpr int kMapInfoLineCount = 6;
 // The reading side's line buffer: 198 characters, the LF and the zero
 // byte. A longer line is read as its first 199 bytes.
 inline constexpr int kMapInfoReadLineSize = 200;
-inline constexpr int kTitleMaxStored = 80;  // what the reading side keeps of the title
 // Room for three reals of the largest magnitude in "%.2lf" (313 characters
 // each) and the label.
 inline constexpr int kMapInfoLineSize = 1024;

@@ -13,6 +13,7 @@ inline constexpr int kNameEntrySize = 30;
 inline constexpr int kNameMaxLength = kNameEntrySize - 1;
 inline constexpr int kTitleSize = 96;  // 95 characters and the zero byte
 inline constexpr int kTitleMaxLength = kTitleSize - 1;
+inline constexpr int kTitleMaxStored = 80;  // what the map information reader keeps of a title
 
 // One street segment, from the end point (x1, y1) to (x2, y2). A street
 // text line gives the four words x1 y1 x2 y2 (the example map's MAIN ST,

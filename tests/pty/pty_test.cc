@@ -13,7 +13,7 @@
 #include <string>
 
 #include "support/process_runner.h"
-#include "unit/street_file_builder.h"
+#include "support/street_file_builder.h"
 
 namespace street_test {
 namespace {

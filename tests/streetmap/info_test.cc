@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "streetmap/streetmap_fixture.h"
-#include "unit/street_file_builder.h"
+#include "support/street_file_builder.h"
 
 namespace street_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "unit/street_file_builder.h"
+#include "support/street_file_builder.h"
 
 namespace street_test {
 

@@ -7,7 +7,7 @@
 
 #include "streetmap/diagnostics.h"
 #include "streetmap/street_map.h"
-#include "unit/street_file_builder.h"
+#include "support/street_file_builder.h"
 
 namespace {
 
