@@ -65,6 +65,17 @@ std::optional<StreetMap> LoadMap(const std::string& path, const std::string& map
   return map;
 }
 
+void ReportStreetFileRefusal(std::string_view bytes, const std::string& fileName) {
+  DiagnosticList report;
+  ReadStreetFileMap(bytes, fileName, report);
+  DiagnosticList errors;
+  for (const Diagnostic& item : report.Items()) {
+    if (item.severity == Severity::error) errors.Add(item);
+  }
+  if (errors.Items().empty()) errors.Add({fileName, 0, 0, Severity::error, "not a readable street file", -1});
+  PrintDiagnostics(errors);
+}
+
 bool WriteOutputs(const std::vector<std::pair<std::string, std::string_view>>& outputs,
                   const std::vector<std::string>& inputs) {
   std::string error;

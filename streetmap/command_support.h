@@ -44,6 +44,10 @@ void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors = fal
 std::optional<StreetMap> LoadMap(const std::string& path, const std::string& mapInfoPath,
                                  bool warningsAreErrors = false);
 
+// For a street file that the street file loader refused: its errors as
+// check tells them (the reader with its diagnostics runs only then).
+void ReportStreetFileRefusal(std::string_view bytes, const std::string& fileName);
+
 // Writes each (path, bytes) whole or not at all, after refusing any output
 // that is one of the inputs or another output of the run; false after
 // printing the reason.

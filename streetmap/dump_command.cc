@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_system.h"
 #include "common/map_info_codec.h"
 #include "common/street_file_codec.h"
 #include "common/street_text_codec.h"
@@ -27,21 +28,17 @@ struct DumpOptions {
 int RunDump(const DumpOptions& options) {
   std::string bytes;
   if (!ReadInput(options.input, bytes)) return 1;
-  DiagnosticList report;
-  StreetMap map = ReadStreetFileMap(bytes, options.input, report);
-  // Only what stops the dump is told; check tells the rest.
-  if (report.ErrorCount() > 0) {
-    DiagnosticList errors;
-    for (const Diagnostic& item : report.Items()) {
-      if (item.severity == Severity::error) errors.Add(item);
-    }
-    PrintDiagnostics(errors);
+  // mapdump's own reading: the tables, then the address records from the
+  // tail as it takes them.
+  const auto file = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  StreetMap map = EmptyStreetMap();
+  street::MemoryByteSource source(file);
+  street::StreetFileLoad load;
+  if (street::LoadStreetFile(source, *map.segments, *map.names, map.info, load) != street::LoadResult::ok) {
+    ReportStreetFileRefusal(bytes, options.input);
     return 1;
   }
-
-  // The address records are taken from the tail as mapdump takes them.
-  const auto file = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  const auto head = static_cast<std::size_t>(street::StreetFileLength(map.SegmentCount(), map.NameCount()));
+  const auto head = static_cast<std::size_t>(load.addressRecordsOffset);
   const auto tail = head < file.size() ? file.subspan(head) : std::span<const uint8_t>();
   std::string text;
   street::FormatStreetText(*map.segments, *map.names, options.addresses, tail, text);

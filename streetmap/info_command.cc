@@ -24,20 +24,6 @@ struct InfoOptions {
   std::string encoding;
 };
 
-const char* LoadFailure(street::LoadResult result) {
-  switch (result) {
-    case street::LoadResult::ok: return "";
-    case street::LoadResult::notStreetFile: return "not a street file";
-    case street::LoadResult::badVersion: return "not a version 1.0 or 2.0 street file";
-    case street::LoadResult::shortBlock: return "the file ends inside a block";
-    case street::LoadResult::countOutOfRange: return "a count beyond the table's capacity";
-    case street::LoadResult::missingZeroByte: return "a name or the title without its zero byte";
-    case street::LoadResult::fewParameters: return "fewer than eight map parameters";
-    case street::LoadResult::readError: return "read error";
-  }
-  return "read error";
-}
-
 // The shortest text that reads back to the same value.
 std::string Real(double value) {
   char text[64];
@@ -181,7 +167,7 @@ int RunInfo(const InfoOptions& options) {
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   street::LoadResult result = street::LoadStreetFile(source, *map.segments, *map.names, map.info, load);
   if (result != street::LoadResult::ok) {
-    PrintError(options.input + ": " + LoadFailure(result));
+    ReportStreetFileRefusal(bytes, options.input);
     return 1;
   }
   map.headerText = load.headerText;
