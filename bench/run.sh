@@ -142,3 +142,6 @@ if [ "$record" = "1" ]; then
   echo
   echo "bench: the table is kept in bench/RESULTS.md"
 fi
+
+# The GIS side: export and import against ogr2ogr, in a table of its own.
+bash "$root/bench/gis_bench.sh"

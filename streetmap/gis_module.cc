@@ -28,7 +28,9 @@ const GisModule* LoadGisModule(std::string& error) {
   if (module != nullptr) return module;
   if (failure.empty()) {
     std::string path = ProgramDirectory() + kModuleRelativePath;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding: GDAL and its hundred libraries have far more symbols
+    // than an import or export calls; binding them all first doubles the run.
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* reason = dlerror();
       failure = "the GIS module cannot be loaded: " + std::string(reason ? reason : path);
