@@ -9,7 +9,7 @@ seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(street_text_reader map_info_reader street_file_reader round_trip feature_mapping)
+[ ${#targets[@]} -gt 0 ] || targets=(street_text_reader map_info_reader street_file_reader round_trip feature_mapping check_street_text check_street_file)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/streetfuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT

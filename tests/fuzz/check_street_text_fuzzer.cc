@@ -1,0 +1,42 @@
+// Any bytes as a street text file for `streetmap check`: no crash; an
+// error exactly when mapgen's reader refuses a line, the first error on
+// that line, and otherwise the reader's tables and address records; every
+// diagnostic at a line of the file and a column of that line, and any
+// segment it names one of the map. The same bytes as a map information
+// file: no crash, and a place on one of its lines.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "streetmap/diagnostics.h"
+#include "streetmap/street_map.h"
+#include "support/check_agreement.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string difference = street_test::CheckAgreesWithReader(text);
+  if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
+  FUZZ_CHECK(difference.empty());
+
+  streetmap::DiagnosticList report;
+  const streetmap::StreetMap map =
+      streetmap::ReadStreetTextMap(text, "streets.txt", std::optional<std::string_view>(text), "mapinfo.txt", report);
+  int lines = 1;
+  for (char c : text) lines += c == '\n';
+  for (const streetmap::Diagnostic& item : report.Items()) {
+    FUZZ_CHECK(!item.message.empty());
+    FUZZ_CHECK(item.segment >= -1 && item.segment < map.SegmentCount());
+    if (item.fileName == "mapinfo.txt") {
+      FUZZ_CHECK(item.line >= 0 && item.line <= 7);
+      continue;
+    }
+    FUZZ_CHECK(item.line >= 1 && item.line <= lines);
+    FUZZ_CHECK(item.column >= 1 && item.column <= 205);
+    if (item.segment >= 0) FUZZ_CHECK(map.lineNumbers[static_cast<std::size_t>(item.segment)] == item.line);
+  }
+  FUZZ_CHECK(map.lineNumbers.size() == static_cast<std::size_t>(map.SegmentCount()));
+  FUZZ_CHECK(map.addresses.size() == static_cast<std::size_t>(map.SegmentCount()));
+  return 0;
+}
