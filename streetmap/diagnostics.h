@@ -22,6 +22,7 @@ class DiagnosticList {
  public:
   void Add(Diagnostic diagnostic) { items_.push_back(std::move(diagnostic)); }
   const std::vector<Diagnostic>& Items() const { return items_; }
+  std::vector<Diagnostic> TakeItems() && { return std::move(items_); }
   int ErrorCount() const;
   int WarningCount() const;
 

@@ -12,12 +12,14 @@ enum class MapFaultKind {
   zeroLength,      // both end points the same
   duplicate,       // the same segment as an earlier one (`other`), either direction
   danglingEnd,     // an end point (`end` 1 or 2) that meets no other segment
-  repeatedName,    // a name entry equal to an earlier, non-adjacent one (`other` its entry)
+  repeatedName,    // a name entry equal to an earlier one (`other`: the latest such entry);
+                   // when the segment before uses `other`, a ditto mark would have saved it
 };
 
 struct MapFault {
   MapFaultKind kind;
-  int segment;     // the segment (for repeatedName: the first segment using the entry)
+  int segment;     // the segment (for repeatedName: the first segment using the entry;
+                   // an entry no segment uses is not reported)
   int other = -1;  // the earlier segment or name entry it repeats
   int end = 0;     // 1: (x1, y1), 2: (x2, y2), for danglingEnd
 };

@@ -27,6 +27,13 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
   auto where = [&](int segment) {
     return text ? "line " + std::to_string(map.lineNumbers[segment]) : "segment " + std::to_string(segment + 1);
   };
+  // The first segment of each name entry, for the line a repeated name
+  // stood on before.
+  std::vector<int> firstUse(static_cast<std::size_t>(std::max(map.NameCount(), 0)), -1);
+  for (int i = map.SegmentCount() - 1; i >= 0; --i) {
+    const int entry = map.segments->records[i].nameIndex;
+    if (entry >= 0 && entry < map.NameCount()) firstUse[static_cast<std::size_t>(entry)] = i;
+  }
   for (const MapFault& fault : FindMapFaults(*map.segments, *map.names)) {
     const street::StreetSegment& segment = map.segments->records[fault.segment];
     std::string message = text ? "" : "segment " + std::to_string(fault.segment + 1) + ": ";
@@ -54,10 +61,7 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
           message += "street name " + NameOf(map, segment.nameIndex) +
                      " repeats the line before without a ditto mark: it uses up a name entry";
         } else {
-          int earlier = -1;
-          for (int i = 0; i < fault.segment && earlier < 0; ++i) {
-            if (map.segments->records[i].nameIndex == fault.other) earlier = i;
-          }
+          const int earlier = firstUse[static_cast<std::size_t>(fault.other)];
           message += "street name " + NameOf(map, segment.nameIndex) + " stands on " +
                      (earlier >= 0 ? where(earlier) : std::string("an earlier line")) +
                      " already: each time it is not on the line right after, it uses up a name entry";
@@ -104,7 +108,7 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
   CheckStreetText(streetText, textFileName, map, columns, found);
   ReportMapFaults(map, &columns, textFileName, found);
   // In line order: the faults of the whole map stand with their lines.
-  std::vector<Diagnostic> items = found.Items();
+  std::vector<Diagnostic> items = std::move(found).TakeItems();
   std::stable_sort(items.begin(), items.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   for (Diagnostic& item : items) report.Add(std::move(item));
   if (mapInfoText.has_value()) map.info = CheckMapInfo(*mapInfoText, mapInfoFileName, report);

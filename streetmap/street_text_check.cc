@@ -67,16 +67,16 @@ void CheckClassWord(std::string_view text, const Span& span, int classBefore, in
                     const Place& at) {
   const std::string_view word = span.Of(text);
   std::size_t pos = 0, start = 0;
-  const std::string taken = classLine > 0
-                                ? "it takes class number " + std::to_string(classBefore & 0x7F) + " from line " +
-                                      std::to_string(classLine)
-                                : "it takes class number " + std::to_string(classBefore);
+  auto taken = [&] {
+    return "it takes class number " + std::to_string(classBefore & 0x7F) +
+           (classLine > 0 ? " from line " + std::to_string(classLine) : std::string());
+  };
   if (word.empty()) {
-    at.Warn(WithinLine(text, span.start), "the line has no class word: " + taken);
+    at.Warn(WithinLine(text, span.start), "the line has no class word: " + taken());
     return;
   }
   if (!FindInteger(word, pos, start) || start != 0) {
-    at.Warn(span.start, "class word " + Quoted(word) + " has no number: " + taken);
+    at.Warn(span.start, "class word " + Quoted(word) + " has no number: " + taken());
     pos = 0;
   } else {
     const int64_t value = IntegerValue(word.substr(0, pos));
