@@ -119,7 +119,7 @@ bool BoxesOverlap(const LabelPlacement& a, const LabelPlacement& b) {
 std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segments,
                                         const std::vector<std::string>& texts,
                                         const std::function<double(int classNumber)>& sizeOfClass,
-                                        const MeasureText& measure) {
+                                        const MeasureText& measure, const MeasureText& atLeast) {
   const std::size_t n = segments.size();
   UnionFind runs(n), stretches(n);
   std::unordered_map<uint64_t, std::vector<int>> atPoint;
@@ -200,9 +200,6 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
     label.angle = st.length > 0 ? std::atan2(b.y - a.y, b.x - a.x) : 0.0;
     if (label.angle >= M_PI / 2) label.angle -= M_PI;
     label.centre = Point{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    const TextExtent extent = measure(texts[l.nameId], label.size);
-    label.width = extent.width + 2 * kPadding;
-    label.height = extent.height;
     candidates.push_back(label);
   }
   std::sort(candidates.begin(), candidates.end(), [](const LabelPlacement& a, const LabelPlacement& b) {
@@ -214,24 +211,34 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
 
   std::vector<Bounds> placedBounds;
   std::vector<const LabelPlacement*> placed;
-  for (LabelPlacement& label : candidates) {
-    if (label.width > label.stretchLength) {
-      label.outcome = LabelOutcome::noRoom;
-      continue;
-    }
+  // The outcome for the label's box as it stands.
+  auto judge = [&](const LabelPlacement& label) {
+    if (label.width > label.stretchLength) return LabelOutcome::noRoom;
     const Bounds b = BoundsOf(label);
-    label.outcome = LabelOutcome::placed;
     for (std::size_t k = 0; k < placed.size(); ++k) {
       const Bounds& o = placedBounds[k];
       if (b.right <= o.left || o.right <= b.left || b.bottom <= o.top || o.bottom <= b.top) continue;
-      if (BoxesOverlap(label, *placed[k])) {
-        label.outcome = LabelOutcome::overlaps;
-        break;
-      }
+      if (BoxesOverlap(label, *placed[k])) return LabelOutcome::overlaps;
     }
+    return LabelOutcome::placed;
+  };
+  for (LabelPlacement& label : candidates) {
+    const std::string& text = texts[label.nameId];
+    if (atLeast) {
+      // A smaller box about the same centre lies inside the real one.
+      const TextExtent least = atLeast(text, label.size);
+      label.width = least.width + 2 * kPadding;
+      label.height = least.height;
+      label.outcome = judge(label);
+      if (label.outcome != LabelOutcome::placed) continue;
+    }
+    const TextExtent extent = measure(text, label.size);
+    label.width = extent.width + 2 * kPadding;
+    label.height = extent.height;
+    label.outcome = judge(label);
     if (label.outcome == LabelOutcome::placed) {
       placed.push_back(&label);
-      placedBounds.push_back(b);
+      placedBounds.push_back(BoundsOf(label));
     }
   }
   return candidates;

@@ -43,8 +43,10 @@ struct LabelPlacement {
   double size = 0;    // font size in pixels
   Point centre;       // of the text box, picture coordinates
   double angle = 0;   // radians from the x axis, y down; from -pi/2 up to below pi/2
-  double width = 0;   // of the text box along the street
-  double height = 0;  // across it
+  // The text box along the street and across it. A label left out before
+  // it was measured has the box it is certain to cover at least.
+  double width = 0;
+  double height = 0;
   double stretchLength = 0;
   LabelOutcome outcome = LabelOutcome::placed;
 
@@ -57,9 +59,12 @@ bool BoxesOverlap(const LabelPlacement& a, const LabelPlacement& b);
 
 // One entry per named run, in placing order, placed or not. `texts` is
 // indexed by nameId; `sizeOfClass` gives the font size of a class.
+// `atLeast`, when given, is a cheap size no larger than `measure` gives:
+// a label whose smallest box already has no room or overlaps is left out
+// without being measured.
 std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segments,
                                         const std::vector<std::string>& texts,
                                         const std::function<double(int classNumber)>& sizeOfClass,
-                                        const MeasureText& measure);
+                                        const MeasureText& measure, const MeasureText& atLeast = nullptr);
 
 }  // namespace streetmap

@@ -92,6 +92,15 @@ class TextSetter {
   PangoFontDescription* font_;
 };
 
+// No larger than the text set in any font: the printable ASCII characters
+// at 0.15 of the size each (a narrow letter of a condensed font, less any
+// kerning), the others at nothing; a line at least as tall as the size.
+TextExtent LeastExtent(const std::string& text, double size) {
+  int printable = 0;
+  for (char c : text) printable += c > ' ' && c < 127;
+  return TextExtent{0.15 * size * printable, size};
+}
+
 std::string TrimRight(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   return text;
@@ -187,6 +196,8 @@ class Painter {
   // Works out the frame and the legend; `measuring` is any context.
   void Lay(cairo_t* measuring, MapFrame& frame);
   void Paint(cairo_t* cr, const MapFrame& frame, std::vector<LabelPlacement>& labels);
+  // Labels set upright and turned as a whole (for SVG).
+  void SetUpright(bool upright) { upright_ = upright; }
 
  private:
   Point At(const MapFrame& frame, int i, int end) const {
@@ -213,6 +224,7 @@ class Painter {
   std::vector<LegendEntry> legend_;
   int titleBand_ = 0;
   int legendTop_ = 0;
+  bool upright_ = false;
 };
 
 void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
@@ -340,19 +352,43 @@ void Painter::PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame,
         auto [found, added] = measured.emplace(std::pair<int, double>{id, size}, TextExtent{});
         if (added) found->second = text.Measure(shown, size);
         return found->second;
-      });
+      },
+      [](const std::string& shown, double size) { return LeastExtent(shown, size); });
   for (const LabelPlacement& label : labels) {
     if (label.outcome != LabelOutcome::placed) continue;
     const TextExtent extent = text.Measure(names[label.nameId], label.size);
     cairo_save(cr);
-    cairo_translate(cr, label.centre.x, label.centre.y);
-    cairo_rotate(cr, label.angle);
-    cairo_rectangle(cr, -label.width / 2, -label.height / 2, label.width, label.height);
-    SetColour(cr, kBackgroundColour, 0.7);
-    cairo_fill(cr);
-    cairo_move_to(cr, -extent.width / 2, -extent.height / 2);
-    SetColour(cr, kTextColour);
-    text.Show(cr);
+    if (upright_) {
+      // Set upright in a group of its own and turned as a whole, so that a
+      // vector file holds each letter's outline once per size, not once per
+      // label and angle.
+      cairo_push_group(cr);
+      cairo_identity_matrix(cr);
+      cairo_rectangle(cr, 0, 0, label.width, label.height);
+      SetColour(cr, kBackgroundColour, 0.7);
+      cairo_fill(cr);
+      cairo_move_to(cr, (label.width - extent.width) / 2, (label.height - extent.height) / 2);
+      SetColour(cr, kTextColour);
+      text.Show(cr);
+      cairo_pattern_t* group = cairo_pop_group(cr);
+      cairo_matrix_t toGroup;
+      cairo_matrix_init_translate(&toGroup, label.width / 2, label.height / 2);
+      cairo_matrix_rotate(&toGroup, -label.angle);
+      cairo_matrix_translate(&toGroup, -label.centre.x, -label.centre.y);
+      cairo_pattern_set_matrix(group, &toGroup);
+      cairo_set_source(cr, group);
+      cairo_paint(cr);
+      cairo_pattern_destroy(group);
+    } else {
+      cairo_translate(cr, label.centre.x, label.centre.y);
+      cairo_rotate(cr, label.angle);
+      cairo_rectangle(cr, -label.width / 2, -label.height / 2, label.width, label.height);
+      SetColour(cr, kBackgroundColour, 0.7);
+      cairo_fill(cr);
+      cairo_move_to(cr, -extent.width / 2, -extent.height / 2);
+      SetColour(cr, kTextColour);
+      text.Show(cr);
+    }
     cairo_restore(cr);
   }
 }
@@ -461,6 +497,7 @@ bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapF
     }
   }
   cairo_t* cr = cairo_create(surface);
+  painter.SetUpright(format == PictureFormat::svg);
   painter.Paint(cr, drawing.frame, drawing.labels);
   if (format == PictureFormat::png) {
     cairo_surface_flush(surface);
