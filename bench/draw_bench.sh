@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# streetmap draw on the largest map with its labels, in the same runs as
+# the floors it is held to: a 2000-pixel PNG against rsvg-convert rendering
+# draw's own SVG of the map at that size, and the SVG against cp of that
+# SVG. Prints a table and keeps it in bench/RESULTS.md between the draw
+# markers. Called by bench/run.sh; on its own:
+#   bench/draw_bench.sh BIN_DIR [PAIRS] [WARMUP]
+# BIN_DIR holds streetmap, make_bench_map and bench_runner.
+# BENCH_RECORD=0 leaves bench/RESULTS.md alone.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "$1" && pwd)
+pairs=${2:-21}
+warmup=${3:-3}
+record=${BENCH_RECORD:-1}
+command -v rsvg-convert >/dev/null || { echo "draw bench: rsvg-convert (librsvg2-bin) is missing" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/drawbench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$bin/make_bench_map" .
+draw=("$bin/streetmap" draw streets.txt -i mapinfo.txt --width 2000)
+
+# One run of each, checked, before anything is measured.
+"${draw[@]}" -o map.png
+"${draw[@]}" -o map.svg
+rsvg-convert -w 2000 -o rsvg.png map.svg
+size_of() { file "$1" | sed -n 's/.*PNG image data, \([0-9]*\) x \([0-9]*\).*/\1x\2/p'; }
+[ "$(size_of map.png)" = "$(size_of rsvg.png)" ] ||
+  { echo "draw bench: the two PNGs differ in size: $(size_of map.png), $(size_of rsvg.png)" >&2; exit 1; }
+png_bytes=$(wc -c <map.png)
+svg_bytes=$(wc -c <map.svg)
+
+echo "draw bench: timing $pairs pairs after $warmup warm-up pairs"
+"$bin/bench_runner" time "$pairs" "$warmup" rm=out.png "${draw[@]}" -o out.png \
+  :: rm=rsvg.png rsvg-convert -w 2000 -o rsvg.png map.svg >time.png
+"$bin/bench_runner" time "$pairs" "$warmup" rm=out.svg "${draw[@]}" -o out.svg \
+  :: rm=copy.svg cp map.svg copy.svg >time.svg
+value() { awk -v key="$2" '$1 == key { print $2 }' "$1"; }
+verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "not met" }'; }
+
+table=$work/table.md
+{
+  echo "| streetmap draw, largest map, labels, 2000 px wide | draw | floor | median of paired ratios (q1 to q3) | target |"
+  echo "|---|---:|---:|---:|---|"
+  printf '| PNG (%s bytes) against rsvg-convert of the SVG | %.1f ms | %.1f ms | **%s** (%s to %s) | ≤ 1.0: %s |\n' \
+    "$png_bytes" "$(awk -v v="$(value time.png a_median_us)" 'BEGIN { print v / 1000 }')" \
+    "$(awk -v v="$(value time.png b_median_us)" 'BEGIN { print v / 1000 }')" \
+    "$(value time.png ratio_median)" "$(value time.png ratio_q1)" "$(value time.png ratio_q3)" \
+    "$(verdict "$(value time.png ratio_median)" 1.0)"
+  printf '| SVG (%s bytes) against cp of the SVG | %.1f ms | %.1f ms | **%s** (%s to %s) | ≤ 3.0: %s |\n' \
+    "$svg_bytes" "$(awk -v v="$(value time.svg a_median_us)" 'BEGIN { print v / 1000 }')" \
+    "$(awk -v v="$(value time.svg b_median_us)" 'BEGIN { print v / 1000 }')" \
+    "$(value time.svg ratio_median)" "$(value time.svg ratio_q1)" "$(value time.svg ratio_q3)" \
+    "$(verdict "$(value time.svg ratio_median)" 3.0)"
+  echo
+  echo "$pairs pairs after $warmup warm-up pairs; $(nproc) cores, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo "Made by \`bench/draw_bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC')."
+} >"$table"
+echo
+cat "$table"
+
+if [ "$record" = "1" ]; then
+  results="$root/bench/RESULTS.md"
+  if grep -q '<!-- draw bench table -->' "$results"; then
+    awk -v table="$table" '
+      /<!-- draw bench table -->/ { print; while ((getline line < table) > 0) print line; skipping = 1; next }
+      /<!-- end of draw bench table -->/ { skipping = 0 }
+      !skipping { print }' "$results" >"$results.new"
+    mv "$results.new" "$results"
+  else
+    { echo; echo "## streetmap draw"; echo; echo "<!-- draw bench table -->"; cat "$table"
+      echo "<!-- end of draw bench table -->"; } >>"$results"
+  fi
+  echo "draw bench: the table is kept in bench/RESULTS.md"
+fi
