@@ -134,8 +134,18 @@ check_install_run() {
   cmp back.inf back2.inf || fail "the map information changed on the second round"
   [ ! -e mapgen.tmp ] && [ ! -e mapdump.tmp ] || fail "a temporary file was left behind"
 
+  # The installed streetmap writes the same files as the dialogue programs.
   "$prefix/bin/streetmap" info town.str > "$work/info" || fail "streetmap info failed"
   grep -qx "segments: $segments" "$work/info" || fail "streetmap info says: $(cat "$work/info")"
+  "$prefix/bin/streetmap" build streets.txt -i mapinfo.txt -o built.str -a 2> "$work/warnings" ||
+    fail "streetmap build failed: $(cat "$work/warnings")"
+  cmp town.str built.str || fail "streetmap build and mapgen differ"
+  "$prefix/bin/streetmap" dump town.str -a -i dumped.inf > dumped.txt || fail "streetmap dump failed"
+  cmp back.txt dumped.txt && cmp back.inf dumped.inf || fail "streetmap dump and mapdump differ"
+  # draw opens its module from the install tree.
+  "$prefix/bin/streetmap" draw town.str -o town.png 2> "$work/draw" || fail "streetmap draw failed: $(cat "$work/draw")"
+  [ "$(head -c 4 town.png | tail -c 3)" = PNG ] || fail "streetmap draw made no PNG"
+  rm built.str dumped.txt dumped.inf town.png
 
   local file
   for file in "${installed[@]}"; do

@@ -61,8 +61,41 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"InfoUnknownOption", {"info", "--bogus", "a.str"}, "--bogus"},
                       UsageCase{"InfoUnknownEncoding", {"info", "--encoding", "NO-SUCH-CODE-PAGE", "a.str"},
                                 "unknown encoding 'NO-SUCH-CODE-PAGE'"},
-                      UsageCase{"InfoEncodingWithoutName", {"info", "a.str", "--encoding"}, "--encoding"}),
+                      UsageCase{"InfoEncodingWithoutName", {"info", "a.str", "--encoding"}, "--encoding"},
+                      UsageCase{"BuildWithoutOutput", {"build", "streets.txt"}, "--output is required"},
+                      UsageCase{"BuildWithoutInput", {"build", "-o", "a.str"}, "STREETS.txt is required"},
+                      UsageCase{"BuildOutputWithoutName", {"build", "streets.txt", "-o"}, "--output"},
+                      UsageCase{"BuildUnknownOption", {"build", "streets.txt", "-o", "a.str", "-x"}, "-x"},
+                      UsageCase{"DumpWithoutInput", {"dump"}, "IN.str is required"},
+                      UsageCase{"DumpTwoInputs", {"dump", "a.str", "b.str"}, "b.str"},
+                      UsageCase{"CheckWithoutInput", {"check"}, "FILE is required"},
+                      UsageCase{"CheckMapInfoWithoutName", {"check", "a.txt", "-i"}, "--map-info"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace street_test
+
+namespace street_test {
+namespace {
+
+// The bash completion file offers the commands, a command's options as its
+// --help lists them, and file names.
+TEST_F(StreetmapTest, BashCompletion) {
+  dir_.Write("town.str", "");
+  const std::string script =
+      "source " STREET_SOURCE_DIR "/streetmap/streetmap.bash-completion\n"
+      "complete() { :; }\n"
+      "run() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _streetmap; echo \"${COMPREPLY[*]}\"; }\n"
+      "run " + StreetmapPath() + " ch\n"
+      "run " + StreetmapPath() + " build --s\n"
+      "run " + StreetmapPath() + " dump --\n"
+      "run " + StreetmapPath() + " info to\n";
+  CommandOptions options;
+  options.input = script;
+  CommandResult result = RunCommand("/bin/bash", {"-s"}, dir_.path(), options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "check\n--strict\n--help --output --map-info --addresses\ntown.str\n") << result.err;
+}
 
 }  // namespace
 }  // namespace street_test

@@ -1,0 +1,156 @@
+// build, dump and check as a user meets them: the diagnostics on standard
+// error in the form editors jump to, the exit status, and no output from a
+// run that fails.
+#include <gtest/gtest.h>
+
+#include "streetmap/streetmap_fixture.h"
+
+namespace street_test {
+namespace {
+
+// A closed triangle: every end point meets another segment, one name
+// carried by ditto marks; nothing to warn about.
+const std::string kClean = "0 0 10 0 3 A ST\n10 0 10 10 3 \"\n10 10 0 0 3 \"\n";
+// Faults that mapgen accepts without a word, one a line, and a last line
+// without its line end.
+const std::string kFaulty =
+    "0 0 40000 0 3 A ST\n"      // 1: a coordinate past 16 bits
+    "10 0 10 10 200 B ST\n"     // 2: a class number past 127
+    "10 10 0 0 x C \"X\" ST\n"  // 3: a class word without a number, a name with a double quote
+    "0 0 10 0 3 D ST\n"
+    "5 5 6 6 3 E";              // 5: no line end
+const std::string kFaultyInfo = "T\n$0.50\n1 2\n0.25\n30\n10 30 55\n";  // 2: not a number
+const std::string kRefused = "0 0 10 0 3 A ST\n1 2 3\n1 2 3 4 5 A NAME LONGER THAN TWENTY NINE CHARACTERS\n";
+
+// The line numbers of the diagnostics of one severity for `file`.
+std::vector<int> Lines(const std::string& err, const std::string& file, const std::string& severity) {
+  std::vector<int> lines;
+  std::size_t at = 0;
+  while ((at = err.find(file + ":", at)) != std::string::npos) {
+    std::size_t end = err.find('\n', at);
+    std::string line = err.substr(at, end - at);
+    at = end;
+    if (line.find(": " + severity + ": ") == std::string::npos) continue;
+    int number = std::atoi(line.c_str() + file.size() + 1);
+    if (lines.empty() || lines.back() != number) lines.push_back(number);
+  }
+  return lines;
+}
+
+TEST_F(StreetmapTest, CheckOfACleanMap) {
+  dir_.Write("streets.txt", kClean);
+  CommandResult result = Streetmap({"check", "streets.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "streetmap: no problems in streets.txt\n");
+}
+
+TEST_F(StreetmapTest, CheckListsEveryFaultWithItsLineInOneRun) {
+  dir_.Write("streets.txt", kFaulty);
+  dir_.Write("mapinfo.txt", kFaultyInfo);
+  CommandResult result = Streetmap({"check", "streets.txt", "-i", "mapinfo.txt"});
+  EXPECT_EQ(result.status, 0) << result.err;  // warnings only
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(Lines(result.err, "streets.txt", "warning"), (std::vector<int>{1, 2, 3, 5})) << result.err;
+  EXPECT_EQ(Lines(result.err, "mapinfo.txt", "warning"), (std::vector<int>{2})) << result.err;
+  EXPECT_NE(result.err.find("streets.txt:1:5: warning: coordinate 40000"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("streetmap: 0 errors, "), std::string::npos) << result.err;
+}
+
+TEST_F(StreetmapTest, CheckErrorsGiveStatusOne) {
+  dir_.Write("streets.txt", kRefused);
+  CommandResult result = Streetmap({"check", "streets.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(Lines(result.err, "streets.txt", "error"), (std::vector<int>{2, 3})) << result.err;
+  EXPECT_NE(result.err.find("streetmap: 2 errors, "), std::string::npos) << result.err;
+}
+
+TEST_F(StreetmapTest, CheckOfAStreetFile) {
+  BuildExampleWithMapgen();
+  CommandResult result = Streetmap({"check", "town.str"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find(" warnings in town.str\n"), std::string::npos) << result.err;
+  dir_.Write("bad.str", "Street File Version 2.01" + std::string(76, '\0'));
+  result = Streetmap({"check", "bad.str"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("bad.str: error: "), std::string::npos) << result.err;
+}
+
+TEST_F(StreetmapTest, BuildWarnsAndWritesWhatMapgenWrites) {
+  dir_.Write("streets.txt", kFaulty);
+  dir_.Write("mapinfo.txt", kFaultyInfo);
+  ASSERT_EQ(Mapgen("streets.txt", "mapinfo.txt", "mapgen.str", true).status, 0);
+  CommandResult result = Streetmap({"build", "streets.txt", "-i", "mapinfo.txt", "-o", "town.str", "-a"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(Lines(result.err, "streets.txt", "warning"), (std::vector<int>{1, 2, 3, 5})) << result.err;
+  EXPECT_TRUE(dir_.Read("town.str") == dir_.Read("mapgen.str"));
+}
+
+TEST_F(StreetmapTest, BuildStrictTakesWarningsAsErrors) {
+  dir_.Write("streets.txt", kFaulty);
+  CommandResult result = Streetmap({"build", "streets.txt", "-o", "town.str", "--strict"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(Lines(result.err, "streets.txt", "error"), (std::vector<int>{1, 2, 3, 5})) << result.err;
+  EXPECT_EQ(Lines(result.err, "streets.txt", "warning"), std::vector<int>{});
+  EXPECT_FALSE(dir_.Exists("town.str"));
+  // A clean map passes --strict.
+  dir_.Write("clean.txt", kClean);
+  result = Streetmap({"build", "clean.txt", "-o", "clean.str", "--strict"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(dir_.Exists("clean.str"));
+}
+
+TEST_F(StreetmapTest, BuildRefusesWhatMapgenRefuses) {
+  dir_.Write("streets.txt", kRefused);
+  CommandResult reference = Mapgen("streets.txt", "", "mapgen.str", false);
+  EXPECT_EQ(reference.status, 1);
+  CommandResult result = Streetmap({"build", "streets.txt", "-o", "town.str"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(Lines(result.err, "streets.txt", "error"), (std::vector<int>{2, 3})) << result.err;
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"streets.txt"}));
+}
+
+struct InputFailure {
+  std::string label;
+  std::vector<std::string> arguments;
+  std::string message;  // the last line on standard error
+};
+
+class InputFailures : public StreetmapTest, public ::testing::WithParamInterface<InputFailure> {};
+
+TEST_P(InputFailures, StatusOneWithTheNameAndTheReasonAndNoOutput) {
+  std::filesystem::create_directory(dir_ / "directory");
+  dir_.Write("streets.txt", kClean);
+  dir_.Write("text.str", kClean);
+  CommandResult result = Streetmap(GetParam().arguments);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, GetParam().message + "\n");
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"directory", "streets.txt", "text.str"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streetmap, InputFailures,
+    ::testing::Values(
+        InputFailure{"BuildMissingInput", {"build", "none.txt", "-o", "out.str"},
+                     "streetmap: none.txt: No such file or directory"},
+        InputFailure{"BuildMissingMapInfo", {"build", "streets.txt", "-i", "none.inf", "-o", "out.str"},
+                     "streetmap: none.inf: No such file or directory"},
+        InputFailure{"BuildDirectoryInput", {"build", "directory", "-o", "out.str"},
+                     "streetmap: directory: Is a directory"},
+        InputFailure{"DumpMissingInput", {"dump", "none.str", "-o", "out.txt"},
+                     "streetmap: none.str: No such file or directory"},
+        InputFailure{"DumpNotAStreetFile", {"dump", "text.str", "-o", "out.txt", "-i", "out.inf"},
+                     "text.str: error: the file ends inside the header block"},
+        InputFailure{"InfoNotAStreetFile", {"info", "text.str"},
+                     "text.str: error: the file ends inside the header block"},
+        InputFailure{"CheckMissingInput", {"check", "none.txt"}, "streetmap: none.txt: No such file or directory"},
+        InputFailure{"CheckMissingMapInfo", {"check", "streets.txt", "-i", "none.inf"},
+                     "streetmap: none.inf: No such file or directory"},
+        InputFailure{"CheckEndlessInput", {"check", "/dev/zero"}, "streetmap: /dev/zero: File too large"}),
+    [](const ::testing::TestParamInfo<InputFailure>& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace street_test
