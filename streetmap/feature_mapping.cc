@@ -411,6 +411,10 @@ ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const Im
       return refuse("name \"" + AsText(nameValue) +
                     "\" holds a double quote or a bar, which street text cannot hold");
     }
+    if (rules.forStreetText && !name.empty() && std::strchr(" \t\f", name[0]) != nullptr) {
+      return refuse("name \"" + AsText(nameValue) +
+                    "\" begins with a blank, which street text drops");
+    }
     const FieldValue& indexValue = feature.values[static_cast<int>(FeatureRole::nameIndex)];
     int64_t nameIndex = 0;
     bool hasIndex = indexValue.kind != FieldValue::Kind::null;

@@ -99,7 +99,10 @@ class GdalErrors {
  private:
   static void CPL_STDCALL Handler(CPLErr level, CPLErrorNum, const char* message) {
     auto* self = static_cast<GdalErrors*>(CPLGetErrorHandlerUserData());
-    if (level >= CE_Failure && self->first_.empty() && message != nullptr) self->first_ = message;
+    // The first line only: some messages go on with the text and a caret.
+    if (level >= CE_Failure && self->first_.empty() && message != nullptr) {
+      self->first_ = std::string(message).substr(0, std::strcspn(message, "\n"));
+    }
   }
   std::string first_;
 };
@@ -484,6 +487,24 @@ bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfo
   return true;
 }
 
+// --where must be one expression of OGR's own filter language over the
+// layer's fields. Drivers with a database inside (GeoPackage, SQLite) hand
+// the filter text to their SQL engine as it stands; checked first against a
+// layer of the same fields in memory, it cannot bring a statement of its own.
+bool IsPlainFilter(OGRFeatureDefn& definition, const std::string& where) {
+  RegisterOGRMEM();
+  GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("Memory");
+  if (memory == nullptr) return false;
+  DatasetPtr scratch(memory->Create("", 0, 0, 0, GDT_Unknown, nullptr));
+  if (!scratch) return false;
+  OGRLayer* layer = scratch->CreateLayer("filter", nullptr, wkbNone, nullptr);
+  if (layer == nullptr) return false;
+  for (int i = 0; i < definition.GetFieldCount(); ++i) {
+    if (layer->CreateField(definition.GetFieldDefn(i)) != OGRERR_NONE) return false;
+  }
+  return layer->SetAttributeFilter(where.c_str()) == OGRERR_NONE;
+}
+
 OGRLayer* ChooseLayer(GDALDataset& dataset, const std::string& requested, std::string& error) {
   if (!requested.empty()) {
     if (OGRLayer* layer = dataset.GetLayerByName(requested.c_str())) return layer;
@@ -607,8 +628,9 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     result.srsName = placed->GetName() ? placed->GetName() : "";
   }
 
-  if (!request.where.empty() && layer->SetAttributeFilter(request.where.c_str()) != OGRERR_NONE) {
-    error = "--where \"" + request.where + "\": " + errors.Message("not a filter GDAL takes");
+  if (!request.where.empty() && (!IsPlainFilter(definition, request.where) ||
+                                  layer->SetAttributeFilter(request.where.c_str()) != OGRERR_NONE)) {
+    error = "--where \"" + request.where + "\": " + errors.Message("not a filter over the layer's fields");
     return false;
   }
 

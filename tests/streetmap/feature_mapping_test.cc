@@ -364,6 +364,9 @@ TEST(FeatureMapping, StreetTextOutputRefusesWhatItCannotHold) {
             "hold");
   EXPECT_TRUE(FeaturesToMap({Line(3, {{0, 0}, {1, 1}}, "A \"B\"")}, ImportRules{}, *codePage, map)
                   .ok);
+  EXPECT_EQ(FeaturesToMap({Line(4, {{0, 0}, {1, 1}}, " ELM")}, rules, *codePage, map).refusal,
+            "feature 4: name \" ELM\" begins with a blank, which street text drops");
+  EXPECT_TRUE(FeaturesToMap({Line(4, {{0, 0}, {1, 1}}, " ELM")}, ImportRules{}, *codePage, map).ok);
 }
 
 TEST(FeatureMapping, GeoTransformTextIsThreeNumbers) {

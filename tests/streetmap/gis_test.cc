@@ -221,6 +221,13 @@ TEST_F(GisTest, GeoJsonSaysItsCoordinatesAreMapUnitsAndIsPlainRfc7946InLonLat) {
   CommandResult info = Ogrinfo({"-ro", "-so", "units.geojson", "streets"});
   EXPECT_NE(info.out.find("streetmap map units"), std::string::npos) << info.out;
   EXPECT_EQ(info.out.find("WGS 84"), std::string::npos) << info.out;
+  // Without its crs member a reader takes it for longitude and latitude;
+  // in export's schema it still holds map units and comes back.
+  units.erase("crs");
+  dir_.Write("stripped.geojson", units.dump());
+  CommandResult stripped = Streetmap({"import", "stripped.geojson", "-o", "back.str", "-a"});
+  ASSERT_EQ(stripped.status, 0) << stripped.err;
+  EXPECT_TRUE(dir_.Read("back.str") == dir_.Read("small.str"));
 
   // x = 500000 + 1 * coordX lies on the central meridian of UTM zone 33
   // (15 degrees east) where coordX is 0.
@@ -391,6 +398,23 @@ TEST_F(GisTest, AFailedExportLeavesNoFileAndNoTemporary) {
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("--t-srs needs --a-srs"), std::string::npos) << usage.err;
   ExpectOnly({"mapinfo.txt", "streets.txt", "town.gpkg", "town.str"});
+}
+
+TEST_F(GisTest, WhereKeepsTheFeaturesThatPassAndTakesOnlyAFilter) {
+  dir_.Write("small.txt", kSmallStreets);
+  ASSERT_EQ(Mapgen("small.txt", "", "small.str", true).status, 0);
+  ASSERT_EQ(Streetmap({"export", "small.str", "-o", "small.gpkg"}).status, 0);
+  CommandResult kept = Streetmap({"import", "small.gpkg", "-o", "two.str", "--where", "segment >= 1"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  std::vector<std::array<int, 4>> segments = Segments("two.str");
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[0], (std::array<int, 4>{100, 0, 100, -50}));
+  // A statement smuggled into the filter is refused, not run.
+  CommandResult smuggled = Streetmap(
+      {"import", "small.gpkg", "-o", "all.str", "--where", "1=1) UNION SELECT * FROM map_info --"});
+  EXPECT_EQ(smuggled.status, 1);
+  EXPECT_EQ(smuggled.err.rfind("streetmap: --where \"1=1) UNION", 0), 0u) << smuggled.err;
+  EXPECT_FALSE(dir_.Exists("all.str"));
 }
 
 TEST_F(GisTest, StreetTextOutputGoesWithItsMapInformationFile) {
