@@ -29,7 +29,7 @@ asan-test:
 
 # Builds the libFuzzer targets (clang) and runs each FUZZ_TIME seconds from
 # its seed corpus; fails on any finding, which is left in build-fuzz/findings/.
-FUZZ_TARGETS = street_text_reader map_info_reader street_file_reader round_trip feature_mapping map_drawing check_street_text check_street_file
+FUZZ_TARGETS = street_text_reader map_info_reader street_file_reader round_trip feature_mapping map_drawing check_street_text check_street_file map_summary
 
 fuzz:
 	bash tools/setup.sh build fuzz

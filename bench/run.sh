@@ -148,3 +148,6 @@ bash "$root/bench/gis_bench.sh"
 
 # streetmap draw against its own floors, in a section of its own.
 bash "$root/bench/draw_bench.sh" "$bin" "$pairs" "$warmup"
+
+# streetmap build, dump, check and info against cp, in a section of its own.
+bash "$root/bench/streetmap_bench.sh" "$bin" "$pairs" "$warmup"

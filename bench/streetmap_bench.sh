@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# streetmap build, dump, check and info on the largest map, each in the same
+# runs as cp of its input, and the peak resident memory of each beside the
+# do-nothing program. Prints a table and keeps it in bench/RESULTS.md
+# between the streetmap markers. Called by bench/run.sh; on its own:
+#   bench/streetmap_bench.sh BIN_DIR [PAIRS] [WARMUP]
+# BIN_DIR holds streetmap, mapgen, make_bench_map, bench_runner and
+# bench_idle. BENCH_RECORD=0 leaves bench/RESULTS.md alone.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "$1" && pwd)
+pairs=${2:-41}
+warmup=${3:-5}
+record=${BENCH_RECORD:-1}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/streetmapbench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$bin/make_bench_map" .
+sm="$bin/streetmap"
+
+# One run of each, checked against the dialogue programs, before anything
+# is measured.
+printf 'streets.txt\nmapinfo.txt\nmap.str\ny' | "$bin/mapgen" >/dev/null
+"$sm" build streets.txt -i mapinfo.txt -o built.str -a 2>/dev/null
+cmp -s built.str map.str || { echo "streetmap bench: build differs from mapgen" >&2; exit 1; }
+"$sm" dump map.str -a -o dumped.txt
+cmp -s dumped.txt streets.txt || { echo "streetmap bench: dump did not give the street text back" >&2; exit 1; }
+warnings=$("$sm" check streets.txt -i mapinfo.txt 2>&1 | tail -1)
+
+# name | command (as bench_runner takes it) | floor | target ratio
+measure() {
+  local name=$1 floor=$2
+  shift 2
+  if [ "$floor" = text ]; then
+    "$bin/bench_runner" time "$pairs" "$warmup" "$@" :: rm=copy.txt cp streets.txt copy.txt >"time.$name"
+  else
+    "$bin/bench_runner" time "$pairs" "$warmup" "$@" :: rm=copy.str cp map.str copy.str >"time.$name"
+  fi
+}
+echo "streetmap bench: timing $pairs pairs after $warmup warm-up pairs, each command against cp of its input"
+measure build text rm=built.str "$sm" build streets.txt -i mapinfo.txt -o built.str -a
+measure dump str rm=dumped.txt "$sm" dump map.str -a -o dumped.txt
+measure check text "$sm" check streets.txt -i mapinfo.txt
+measure info str "$sm" info map.str
+measure version str "$sm" --version
+
+echo "streetmap bench: peak resident memory"
+rss() { "$bin/bench_runner" rss "$@"; }
+rss_idle=$(rss "$bin/bench_idle")
+rss_build=$(rss rm=built.str "$sm" build streets.txt -i mapinfo.txt -o built.str -a)
+rss_dump=$(rss rm=dumped.txt "$sm" dump map.str -a -o dumped.txt)
+rss_check=$(rss "$sm" check streets.txt -i mapinfo.txt)
+rss_info=$(rss "$sm" info map.str)
+rss_version=$(rss "$sm" --version)
+
+value() { awk -v key="$2" '$1 == key { print $2 }' "$1"; }
+verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "-") ? "-" : (a <= b) ? "met" : "not met" }'; }
+row() {  # name, label, target ratio, rss
+  local file="time.$1"
+  printf '| %s | %.2f ms | %.2f ms | **%s** (%s to %s) | ≤ %s: %s | %s KiB (+%s): %s |\n' "$2" \
+    "$(awk -v v="$(value "$file" a_median_us)" 'BEGIN { print v / 1000 }')" \
+    "$(awk -v v="$(value "$file" b_median_us)" 'BEGIN { print v / 1000 }')" \
+    "$(value "$file" ratio_median)" "$(value "$file" ratio_q1)" "$(value "$file" ratio_q3)" \
+    "$3" "$(verdict "$(value "$file" ratio_median)" "$3")" "$4" "$(($4 - rss_idle))" "$(verdict $(($4 - rss_idle)) 1024)"
+}
+
+table=$work/table.md
+{
+  echo "| streetmap, largest map | command | cp of its input | median of paired ratios (q1 to q3) | target | peak memory (over the do-nothing program) ≤ +1024 KiB |"
+  echo "|---|---:|---:|---:|---|---|"
+  row build "build streets.txt -i mapinfo.txt -o built.str -a" 1.5 "$rss_build"
+  row dump "dump map.str -a -o dumped.txt" 1.5 "$rss_dump"
+  row check "check streets.txt -i mapinfo.txt" 3.0 "$rss_check"
+  row info "info map.str" 1.5 "$rss_info"
+  row version "--version (start-up alone: no target, for reading the others)" "-" "$rss_version"
+  echo
+  echo "check's verdict on the map: \`$warnings\`. The do-nothing program: $rss_idle KiB."
+  echo "$pairs pairs after $warmup warm-up pairs; $(nproc) cores, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo "Made by \`bench/streetmap_bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC')."
+} >"$table"
+echo
+cat "$table"
+
+if [ "$record" = "1" ]; then
+  results="$root/bench/RESULTS.md"
+  if grep -q '<!-- streetmap bench table -->' "$results"; then
+    awk -v table="$table" '
+      /<!-- streetmap bench table -->/ { print; while ((getline line < table) > 0) print line; skipping = 1; next }
+      /<!-- end of streetmap bench table -->/ { skipping = 0 }
+      !skipping { print }' "$results" >"$results.new"
+    mv "$results.new" "$results"
+  else
+    { echo; echo "## streetmap build, dump, check and info"; echo; echo "<!-- streetmap bench table -->"; cat "$table"
+      echo "<!-- end of streetmap bench table -->"; } >>"$results"
+  fi
+  echo "streetmap bench: the table is kept in bench/RESULTS.md"
+fi

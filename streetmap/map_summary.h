@@ -1,0 +1,38 @@
+#pragma once
+// What `streetmap info` tells of a street file: version, counts, the
+// bounding box of the coordinates, title, the eight parameters, the address
+// records of the tail and the classes in use; as text or as JSON, the title
+// in UTF-8 from the map's code page.
+
+#include <array>
+#include <string>
+
+#include "common/street_tables.h"
+#include "streetmap/code_page.h"
+#include "streetmap/street_map.h"
+
+namespace streetmap {
+
+struct MapSummary {
+  std::string version;  // word 4 of the header text
+  int segments = 0;
+  int names = 0;
+  bool hasBox = false;  // false for a map without segments
+  int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  std::string title;  // UTF-8
+  street::MapInfo info{};
+  long long tailBytes = 0;  // the bytes behind the parameter block
+  // Segments by class number and letter code (0: none; codes 11 to 15,
+  // which mapdump writes as no letter, count as 0).
+  std::array<std::array<int, 11>, 128> classCounts{};
+};
+
+// A map read from a street file of `fileSize` bytes.
+MapSummary SummarizeMap(const StreetMap& map, long long fileSize, const CodePage& codePage);
+
+// "key: value" lines.
+std::string SummaryText(const MapSummary& summary);
+// One JSON object, valid UTF-8.
+std::string SummaryJson(const MapSummary& summary);
+
+}  // namespace streetmap
