@@ -16,6 +16,13 @@
 #include "streetmap/output_file.h"
 #include "streetmap/street_map.h"
 
+// Fontconfig keeps the fonts it has matched in caches that live as long as
+// the process and are never freed; the leak checker of sanitizer builds is
+// told so, and still reports every other leak. (The drawing module, opened
+// at run time, cannot tell the program's checker itself.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 namespace streetmap {
 namespace {
 

@@ -13,7 +13,9 @@
 
 // Fontconfig keeps the fonts it has matched in caches that live as long as
 // the process and are never freed; the leak checker of sanitizer builds is
-// told so, and still reports every other leak.
+// told so, and still reports every other leak. These hooks serve the
+// programs that link the drawing in (tests, fuzz targets); streetmap
+// itself has its own in draw_command.cc.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
@@ -86,7 +88,26 @@ class TextSetter {
     pango_layout_set_font_description(layout_, font_);
     pango_layout_set_width(layout_, maxWidth > 0 ? maxWidth * PANGO_SCALE : -1);
     pango_layout_set_ellipsize(layout_, maxWidth > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+    const std::string shown = Printable(text);
+    pango_layout_set_text(layout_, shown.data(), static_cast<int>(shown.size()));
+  }
+  // Control characters (C0, DEL, C1) as U+FFFD, which the font has, rather
+  // than as boxes of hex digits.
+  static std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                      static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+      if (c < 0x20 || c == 0x7F || c1) {
+        out += "\xEF\xBF\xBD";
+        if (c1) ++i;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out;
   }
   PangoLayout* layout_;
   PangoFontDescription* font_;
@@ -196,8 +217,6 @@ class Painter {
   // Works out the frame and the legend; `measuring` is any context.
   void Lay(cairo_t* measuring, MapFrame& frame);
   void Paint(cairo_t* cr, const MapFrame& frame, std::vector<LabelPlacement>& labels);
-  // Labels set upright and turned as a whole (for SVG).
-  void SetUpright(bool upright) { upright_ = upright; }
 
  private:
   Point At(const MapFrame& frame, int i, int end) const {
@@ -224,7 +243,6 @@ class Painter {
   std::vector<LegendEntry> legend_;
   int titleBand_ = 0;
   int legendTop_ = 0;
-  bool upright_ = false;
 };
 
 void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
@@ -358,37 +376,14 @@ void Painter::PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame,
     if (label.outcome != LabelOutcome::placed) continue;
     const TextExtent extent = text.Measure(names[label.nameId], label.size);
     cairo_save(cr);
-    if (upright_) {
-      // Set upright in a group of its own and turned as a whole, so that a
-      // vector file holds each letter's outline once per size, not once per
-      // label and angle.
-      cairo_push_group(cr);
-      cairo_identity_matrix(cr);
-      cairo_rectangle(cr, 0, 0, label.width, label.height);
-      SetColour(cr, kBackgroundColour, 0.7);
-      cairo_fill(cr);
-      cairo_move_to(cr, (label.width - extent.width) / 2, (label.height - extent.height) / 2);
-      SetColour(cr, kTextColour);
-      text.Show(cr);
-      cairo_pattern_t* group = cairo_pop_group(cr);
-      cairo_matrix_t toGroup;
-      cairo_matrix_init_translate(&toGroup, label.width / 2, label.height / 2);
-      cairo_matrix_rotate(&toGroup, -label.angle);
-      cairo_matrix_translate(&toGroup, -label.centre.x, -label.centre.y);
-      cairo_pattern_set_matrix(group, &toGroup);
-      cairo_set_source(cr, group);
-      cairo_paint(cr);
-      cairo_pattern_destroy(group);
-    } else {
-      cairo_translate(cr, label.centre.x, label.centre.y);
-      cairo_rotate(cr, label.angle);
-      cairo_rectangle(cr, -label.width / 2, -label.height / 2, label.width, label.height);
-      SetColour(cr, kBackgroundColour, 0.7);
-      cairo_fill(cr);
-      cairo_move_to(cr, -extent.width / 2, -extent.height / 2);
-      SetColour(cr, kTextColour);
-      text.Show(cr);
-    }
+    cairo_translate(cr, label.centre.x, label.centre.y);
+    cairo_rotate(cr, label.angle);
+    cairo_rectangle(cr, -label.width / 2, -label.height / 2, label.width, label.height);
+    SetColour(cr, kBackgroundColour, 0.7);
+    cairo_fill(cr);
+    cairo_move_to(cr, -extent.width / 2, -extent.height / 2);
+    SetColour(cr, kTextColour);
+    text.Show(cr);
     cairo_restore(cr);
   }
 }
@@ -497,7 +492,6 @@ bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapF
     }
   }
   cairo_t* cr = cairo_create(surface);
-  painter.SetUpright(format == PictureFormat::svg);
   painter.Paint(cr, drawing.frame, drawing.labels);
   if (format == PictureFormat::png) {
     cairo_surface_flush(surface);
