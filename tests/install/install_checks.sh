@@ -142,6 +142,10 @@ check_install_run() {
   cmp town.str built.str || fail "streetmap build and mapgen differ"
   "$prefix/bin/streetmap" dump town.str -a -i dumped.inf > dumped.txt || fail "streetmap dump failed"
   cmp back.txt dumped.txt && cmp back.inf dumped.inf || fail "streetmap dump and mapdump differ"
+  # export and import find the GIS module where it is installed.
+  "$prefix/bin/streetmap" export town.str -o town.gpkg || fail "streetmap export failed"
+  "$prefix/bin/streetmap" import town.gpkg -o imported.str -a || fail "streetmap import failed"
+  cmp town.str imported.str || fail "streetmap export and import changed the map"
   # draw opens its module from the install tree.
   "$prefix/bin/streetmap" draw town.str -o town.png 2> "$work/draw" || fail "streetmap draw failed: $(cat "$work/draw")"
   [ "$(head -c 4 town.png | tail -c 3)" = PNG ] || fail "streetmap draw made no PNG"
