@@ -30,6 +30,7 @@ namespace {
 
 using street_test::Block;
 using street_test::Rounded;
+using street_test::Shown;
 using street_test::White;
 using street_test::Word16;
 using street_test::Word32;
@@ -193,14 +194,6 @@ Map Build(Input& in) {
 }
 
 // ---- The prediction ----
-
-std::string Shown(std::string_view record, std::size_t at, std::size_t width) {
-  std::string text;
-  for (char c : street_test::AsText(record.substr(at, width))) {
-    if (!White(c)) text += c;
-  }
-  return text.empty() ? "." : text;
-}
 
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, '\0');

@@ -28,6 +28,7 @@ namespace {
 
 using street::LoadResult;
 using street_test::Digit;
+using street_test::Shown;
 using street_test::White;
 
 int16_t Word16(std::string_view bytes, std::size_t at) {
@@ -133,15 +134,6 @@ std::string WithCrLf(std::string_view text) {
     out += c;
   }
   return out;
-}
-
-// A text field of an address record as the street text shows it.
-std::string Shown(std::string_view record, std::size_t at, std::size_t width) {
-  std::string text;
-  for (char c : street_test::AsText(record.substr(at, width))) {
-    if (!White(c)) text += c;
-  }
-  return text.empty() ? "." : text;
 }
 
 // Line i as the street text format lays it out.

@@ -78,6 +78,16 @@ inline std::string_view AsText(std::string_view line) {
   return zero == std::string_view::npos ? line : line.substr(0, zero);
 }
 
+// A text field of an address record as the street text shows it: its
+// text without whitespace, "." when nothing is left.
+inline std::string Shown(std::string_view record, std::size_t at, std::size_t width) {
+  std::string text;
+  for (char c : AsText(record.substr(at, width))) {
+    if (!White(c)) text += c;
+  }
+  return text.empty() ? "." : text;
+}
+
 // A real as the map information file gives it back: "%.2lf", read as a
 // number; a text that is not a number ("inf", "nan") reads as 0.
 inline double Rounded(double value) {
