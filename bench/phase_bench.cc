@@ -14,13 +14,11 @@
 #include "bench/bench_map.h"
 #include "common/address_file.h"
 #include "common/street_file_codec.h"
-#include "common/street_tables.h"
-#include "common/line_reader.h"
-#include "common/street_text_codec.h"
 #include "common/file_utils.h"
-#ifdef STREET_BENCH_MAPDUMP
+#include "common/line_reader.h"
+#include "common/street_tables.h"
+#include "common/street_text_codec.h"
 #include "mapdump/street_text_writer.h"
-#endif
 
 namespace {
 
@@ -111,29 +109,15 @@ const std::string& AddressRecords() {
   return records;
 }
 
-// The street file bytes up to the end of the parameter block.
-std::string EncodeStreetFile() {
-  static uint8_t tables[street::kSegmentCapacity * street::kSegmentRecordSize];  // the larger table
-  uint8_t block[street::kBlockSize];
-  std::string file;
-  auto append = [&](const uint8_t* bytes, std::size_t count) {
-    file.append(reinterpret_cast<const char*>(bytes), count);
-  };
-  street::EncodeHeaderBlock(street::kStreetHeaderText, block);
-  append(block, sizeof block);
-  uint8_t word[2] = {static_cast<uint8_t>(segments.lastSegment & 0xFF),
-                     static_cast<uint8_t>((segments.lastSegment >> 8) & 0xFF)};
-  append(word, 2);
-  append(tables, street::EncodeSegmentRecords(segments, tables));
-  word[0] = static_cast<uint8_t>(names.lastName & 0xFF);
-  word[1] = static_cast<uint8_t>((names.lastName >> 8) & 0xFF);
-  append(word, 2);
-  append(tables, street::EncodeNameEntries(names, tables));
-  street::EncodeTitleBlock(mapInfo.title, block);
-  append(block, sizeof block);
-  if (!street::FormatParameterBlock(mapInfo, block)) Abort("parameters do not fit");
-  append(block, sizeof block);
-  return file;
+// The street file up to the end of the parameter block, as mapgen encodes
+// it before writing.
+uint8_t headBytes[street::kLargestStreetFileHead];
+
+std::size_t EncodeHead() {
+  if (!street::EncodeStreetFileHead(street::kStreetHeaderText, segments, names, mapInfo, headBytes)) {
+    Abort("parameters do not fit");
+  }
+  return static_cast<std::size_t>(street::StreetFileLayoutOf(segments, names).addressRecordsOffset);
 }
 
 void StreetTextParsing(benchmark::State& state) {
@@ -161,16 +145,16 @@ BENCHMARK(StreetTextParsing);
 void StreetFileEncoding(benchmark::State& state) {
   AddressRecords();
   for (auto _ : state) {
-    std::string file = EncodeStreetFile();
-    benchmark::DoNotOptimize(file.data());
+    benchmark::DoNotOptimize(EncodeHead());
+    benchmark::DoNotOptimize(headBytes);
   }
   CountSegments(state);
 }
 BENCHMARK(StreetFileEncoding);
 
-#ifdef STREET_BENCH_MAPDUMP
 void StreetFileDecoding(benchmark::State& state) {
-  MemoryFile source(EncodeStreetFile() + AddressRecords());
+  const std::size_t headLength = EncodeHead();
+  MemoryFile source(std::string(reinterpret_cast<const char*>(headBytes), headLength) + AddressRecords());
   for (auto _ : state) {
     source.Reset(true);
     street::StreetFileLoad load;
@@ -195,7 +179,6 @@ void StreetTextFormatting(benchmark::State& state) {
   CountSegments(state);
 }
 BENCHMARK(StreetTextFormatting);
-#endif
 
 }  // namespace
 
