@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/select.h>
+#include <sys/time.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -99,6 +103,13 @@ RunResult RunProgram(const std::string& program, const std::filesystem::path& di
     ::fcntl(inFd, F_SETFL, O_NONBLOCK);
   }
   char buffer[4096];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.deadlineSeconds);
+  auto killAtDeadline = [&]() {
+    if (std::chrono::steady_clock::now() < deadline) return false;
+    ::kill(pid, SIGKILL);
+    result.timedOut = true;
+    return true;
+  };
   for (;;) {
     fd_set readable, writable;
     FD_ZERO(&readable);
@@ -109,9 +120,18 @@ RunResult RunProgram(const std::string& program, const std::filesystem::path& di
       FD_SET(inFd, &writable);
       maxFd = std::max(maxFd, inFd);
     }
-    if (::select(maxFd + 1, &readable, &writable, nullptr, nullptr) < 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    struct timeval wait;
+    wait.tv_sec = left.count() > 0 ? static_cast<time_t>(left.count() / 1000000) : 0;
+    wait.tv_usec = left.count() > 0 ? static_cast<suseconds_t>(left.count() % 1000000) : 0;
+    const int ready = ::select(maxFd + 1, &readable, &writable, nullptr, &wait);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
+    }
+    if (ready == 0) {
+      if (killAtDeadline()) break;
+      continue;
     }
     if (inFd >= 0 && FD_ISSET(inFd, &writable)) {
       ssize_t put = ::write(inFd, input.data() + written, input.size() - written);
@@ -130,8 +150,16 @@ RunResult RunProgram(const std::string& program, const std::filesystem::path& di
   }
   if (inFd >= 0) ::close(inFd);
   ::close(fromChild[0]);
+  // A program that closed its output may still run: it gets until the
+  // deadline too.
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (killAtDeadline()) {
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    ::usleep(2000);
+  }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -34,8 +34,9 @@ class TempDir {
 };
 
 struct RunResult {
-  int status = -1;     // exit status, or 128 + signal
-  std::string output;  // everything the program wrote to standard output and error
+  int status = -1;        // exit status, or 128 + signal
+  std::string output;     // everything the program wrote to standard output and error
+  bool timedOut = false;  // killed at the deadline
 };
 
 struct RunOptions {
@@ -44,10 +45,14 @@ struct RunOptions {
   int64_t fileSizeLimit = -1;
   // When set, standard input is this file instead of a pipe holding `input`.
   std::string inputFile;
+  // A program still running after this many seconds is killed (SIGKILL):
+  // its run ends timed out with status 137, so a hanging program fails
+  // its test instead of stalling the suite.
+  int deadlineSeconds = 20;
 };
 
 // Runs the program in `directory` with `input` on standard input, a pipe
-// whose end of input follows the last byte.
+// whose end of input follows the last byte, within the options' deadline.
 RunResult RunProgram(const std::string& program, const std::filesystem::path& directory,
                      const std::string& input, const RunOptions& options = {});
 
