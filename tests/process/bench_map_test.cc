@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/process_runner.h"
+#include "process/mapgen_support.h"
 
 namespace street_test {
 namespace {
@@ -120,20 +120,15 @@ TEST(BenchMap, TheGeneratorWritesTheLargestMap) {
   EXPECT_EQ(map.mapInfo.substr(80, 2), "\r\n");
 }
 
-class BenchMapRun : public ::testing::Test {
+class BenchMapRun : public MapgenTest {
  protected:
   void SetUp() override {
     const street_bench::BenchMap map = street_bench::MakeLargestMap();
     dir_.Write("streets.txt", map.streetText);
     dir_.Write("mapinfo.txt", map.mapInfo);
   }
-  RunResult Mapgen() {
-    return RunProgram(ProgramPath("MAPGEN"), dir_.path(), "streets.txt\nmapinfo.txt\nmap.str\ny");
-  }
-  RunResult Mapdump(const std::string& answers) {
-    return RunProgram(ProgramPath("MAPDUMP"), dir_.path(), answers);
-  }
-  TempDir dir_;
+  RunResult Mapgen() { return Run("streets.txt\nmapinfo.txt\nmap.str\ny"); }
+  RunResult Mapdump(const std::string& answers) { return RunOther("MAPDUMP", answers); }
 };
 
 TEST_F(BenchMapRun, MapgenTakesTheWholeMapAndMeetsBothLimits) {

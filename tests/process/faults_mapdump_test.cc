@@ -12,28 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "support/process_runner.h"
+#include "process/mapdump_support.h"
 #include "support/street_file_builder.h"
 
 namespace street_test {
 namespace {
 
-// Three segments, the second a ditto of the first, with address records
-// for the first two and the blank record for the third.
-std::string InputStreetFile(bool withTail) {
-  StreetFileParts parts;
-  parts.lastSegment = 2;
-  parts.records = Record(1, 3, 2, 4, 0, 0x0105) + Record(5, 7, 6, 8, 0, 0x0105) + Record(9, 11, 10, 12, 1, 7);
-  parts.lastName = 1;
-  parts.names = Entry("MAIN ST") + Entry("OAK AVE");
-  parts.titleBlock = Block("Lakeside");
-  parts.parameterBlock = Block("1.250000 -3000 3000 0.310000 27.500000 55.000000 30.000000 25.000000 ");
-  if (withTail) {
-    parts.tail = AddressBytes(100, "N", 198, "S", "54021") + AddressBytes(200, "N", 298, "S", "54021") +
-                 kBlankAddress;
-  }
-  return parts.Bytes();
-}
+std::string InputStreetFile(bool withTail) { return SmallMapParts(withTail).Bytes(); }
 
 // The two text files, column by column: "%5d" coordinates in line order,
 // the six-character class column, the name or the ditto mark, the address
@@ -62,19 +47,13 @@ const std::string kWriting = "\nWriting streets...";
 const std::string kInfoFailed = "*** Problem writing inf file ***bye!";
 const std::string kDone = "\nComplete.\nbye!";
 
-std::string ReadError(const std::string& name) { return "*** Read/Write Error on file: " + name + " ***"; }
-
-std::string Answers(const std::string& input, const std::string& text, const std::string& info, char key) {
-  return input + "\n" + text + "\n" + info + "\n" + std::string(1, key);
-}
-
-class MapdumpFaults : public ::testing::Test {
+class MapdumpFaults : public MapdumpTest {
  protected:
   void SetUp() override { dir_.Write("in.str", InputStreetFile(true)); }
   RunResult Run(const std::string& input, int64_t fileSizeLimit = -1) {
     RunOptions options;
     options.fileSizeLimit = fileSizeLimit;
-    return RunProgram(ProgramPath("MAPDUMP"), dir_.path(), input, options);
+    return MapdumpTest::Run(input, options);
   }
   // What the run printed from "Reading streets..." on.
   static std::string FromReading(const RunResult& result) {
@@ -85,7 +64,6 @@ class MapdumpFaults : public ::testing::Test {
     EXPECT_EQ(dir_.Read("in.str"), InputStreetFile(withTail)) << context;
     EXPECT_FALSE(dir_.Exists("mapdump.tmp")) << context;
   }
-  TempDir dir_;
 };
 
 TEST_F(MapdumpFaults, TheExpectedTextsAreWhatAFaultFreeRunWrites) {

@@ -28,22 +28,7 @@ const std::string kReading = "\nReading streets...";
 const std::string kWriting = "\nReading inf file...\nWriting streets...";
 const std::string kCounts = "\nStreet Segments: 3\nUnique Street Names: 2";
 
-// The street file of kStreetText and kMapInfo, laid out by the format:
-// coordinates in record order 1, 3, 2, 4; class 5 with letter a is 0x0105.
-std::string ExpectedStreetFile(bool withAddresses) {
-  StreetFileParts parts;
-  parts.lastSegment = 2;
-  parts.records = Record(1, 3, 2, 4, 0, 0x0105) + Record(5, 7, 6, 8, 0, 0x0105) + Record(9, 11, 10, 12, 1, 7);
-  parts.lastName = 1;
-  parts.names = Entry("MAIN ST") + Entry("OAK AVE");
-  parts.titleBlock = Block("Lakeside");
-  parts.parameterBlock = Block("1.250000 -3000 3000 0.310000 27.500000 55.000000 30.000000 25.000000 ");
-  if (withAddresses) {
-    parts.tail = AddressBytes(100, "N", 198, "S", "54021") + AddressBytes(200, "N", 298, "S", "54021") +
-                 kBlankAddress;
-  }
-  return parts.Bytes();
-}
+std::string ExpectedStreetFile(bool withTail) { return SmallMapParts(withTail).Bytes(); }
 
 class MapgenFaults : public MapgenTest {
  protected:
@@ -105,7 +90,7 @@ TEST_F(MapgenFaults, ADiskThatFillsUpInEachBlockOfTheStreetFile) {
     options.fileSizeLimit = c.limit;
     RunResult result = Run("s.txt\ninfo.txt\nout.str\nn", options);
     EXPECT_EQ(result.status, 1) << context;
-    EXPECT_EQ(AfterQuestion(result), kNo + kReading + kWriting + c.counts + kReadError) << context;
+    EXPECT_EQ(AfterQuestion(result), kAnswerNo + kReading + kWriting + c.counts + kReadError) << context;
     EXPECT_FALSE(ReportsComplete(result)) << context;
     EXPECT_EQ(dir_.Read("out.str"), full.substr(0, static_cast<std::size_t>(c.limit))) << context;
     ExpectInputsKept(context);
@@ -124,7 +109,7 @@ TEST_F(MapgenFaults, ADiskThatFillsUpWhileTheAddressRecordsAreAppended) {
     options.fileSizeLimit = limit;
     RunResult result = Run("s.txt\ninfo.txt\nout.str\ny", options);
     EXPECT_EQ(result.status, 0) << context;
-    EXPECT_EQ(AfterQuestion(result), kYes + kReading + kWriting + kCounts +
+    EXPECT_EQ(AfterQuestion(result), kAnswerYes + kReading + kWriting + kCounts +
                                          "\nWriting address information."
                                          "\n*** Problem writing address information. ***"
                                          "\nComplete.\nbye!")
@@ -152,12 +137,12 @@ TEST_F(MapgenFaults, ADiskThatFillsUpWhileTheAddressRecordsAreGathered) {
   options.fileSizeLimit = 30000;
   RunResult wanted = Run("s.txt\n\nout.str\ny", options);
   EXPECT_EQ(wanted.status, 1);
-  EXPECT_EQ(AfterQuestion(wanted), kYes + kReading + kTempMessage);
+  EXPECT_EQ(AfterQuestion(wanted), kAnswerYes + kReading + kTempMessage);
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"info.txt", "s.txt"}));
 
   RunResult unwanted = Run("s.txt\n\nout.str\nn", options);
   EXPECT_EQ(unwanted.status, 0);
-  EXPECT_EQ(AfterQuestion(unwanted), kNo + kReading + kWriting +
+  EXPECT_EQ(AfterQuestion(unwanted), kAnswerNo + kReading + kWriting +
                                          "\nStreet Segments: 2000\nUnique Street Names: 1"
                                          "\nWriting complete.\nComplete.\nbye!");
   EXPECT_EQ(dir_.Read("out.str").size(), 304u + 12 * 2000 + 30);
@@ -186,14 +171,14 @@ TEST_F(MapgenFaults, AStaleTemporaryLinkIsNotFollowed) {
 TEST_F(MapgenFaults, ADirectoryWhereNoFileCanBeMade) {
   RunResult output = Run("s.txt\ninfo.txt\n/proc/streetmap-test.str\ny");
   EXPECT_EQ(output.status, 1);
-  EXPECT_EQ(AfterQuestion(output), kYes + kReading + kWriting + "*** Read/Write Error on file: /proc/streetmap-test.str ***");
+  EXPECT_EQ(AfterQuestion(output), kAnswerYes + kReading + kWriting + "*** Read/Write Error on file: /proc/streetmap-test.str ***");
   EXPECT_FALSE(ReportsComplete(output));
   ExpectInputsKept("output in /proc");
 
   const std::string s = (dir_ / "s.txt").string(), out = (dir_ / "out.str").string();
   RunResult temporary = RunProgram(ProgramPath("MAPGEN"), "/proc", s + "\n\n" + out + "\ny");
   EXPECT_EQ(temporary.status, 1);
-  EXPECT_EQ(AfterQuestion(temporary), kYes + kReading + kTempMessage);
+  EXPECT_EQ(AfterQuestion(temporary), kAnswerYes + kReading + kTempMessage);
   ExpectInputsKept("working directory /proc");
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"info.txt", "s.txt"}));
 }

@@ -10,9 +10,7 @@ namespace {
 
 class MapdumpRoundTrip : public MapdumpTest {
  protected:
-  RunResult Mapgen(const std::string& input) {
-    return RunProgram(ProgramPath("MAPGEN"), dir_.path(), input);
-  }
+  RunResult Mapgen(const std::string& input) { return RunOther("MAPGEN", input); }
 };
 
 // The number of entries that the count word at `at` gives.

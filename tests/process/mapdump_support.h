@@ -1,10 +1,8 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 
-#include "support/process_runner.h"
+#include "support/program_test.h"
 #include "support/street_file_builder.h"
 
 namespace street_test {
@@ -26,10 +24,6 @@ inline const std::string kMapdumpBanner =
 inline const std::string kInputPrompt = "\n\nInput street filename: ";
 inline const std::string kStreetTextPrompt = "\nOutput Street filename: ";
 inline const std::string kMapInfoPrompt = "\nOutput information text filename: ";
-inline const std::string kAddressQuestion =
-    "\nDo you want address/zip code information included in the output? ";
-inline const std::string kAnswerYes = "\n[YES] - address/zip code information will be included.\n";
-inline const std::string kAnswerNo = "\n[NO] - address/zip code information will not be included.\n";
 inline const std::string kNamesMustDiffer = "\n* error - input and output files must be different *";
 inline const std::string kReadingStreets = "\nReading streets...";
 
@@ -79,22 +73,16 @@ inline const std::string kSampleMapInfo =
 // What a run of the sample map prints after "Reading streets...".
 inline const std::string kSampleCounts = "\nStreet File Version 2.0\nStreet segments: 3\nUnique street names: 2";
 
-class MapdumpTest : public ::testing::Test {
+class MapdumpTest : public ProgramTest {
  protected:
-  RunResult Run(const std::string& input, const RunOptions& options = {}) {
-    return RunProgram(ProgramPath("MAPDUMP"), dir_.path(), input, options);
-  }
+  MapdumpTest() : ProgramTest("MAPDUMP") {}
   // The usual answers: the three names and the address key.
   static std::string Answers(const std::string& input, const std::string& streetText,
                              const std::string& mapInfo, char key) {
     return input + "\n" + streetText + "\n" + mapInfo + "\n" + std::string(1, key);
   }
   // What the run printed after "Reading streets...".
-  static std::string AfterReading(const RunResult& result) {
-    std::size_t at = result.output.find(kReadingStreets);
-    return at == std::string::npos ? "<not reading>" : result.output.substr(at + kReadingStreets.size());
-  }
-  TempDir dir_;
+  static std::string AfterReading(const RunResult& result) { return After(result, kReadingStreets); }
 };
 
 }  // namespace street_test

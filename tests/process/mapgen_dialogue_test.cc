@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/process_runner.h"
+#include "process/mapgen_support.h"
 
 namespace street_test {
 namespace {
@@ -11,13 +11,7 @@ const char kBanner[] =
     "\n--- Text To Street Translator ---"
     "  \n    Version 2.01";
 
-class MapgenProcess : public ::testing::Test {
- protected:
-  RunResult Run(const std::string& input, const RunOptions& options = {}) {
-    return RunProgram(ProgramPath("MAPGEN"), dir_.path(), input, options);
-  }
-  TempDir dir_;
-};
+using MapgenProcess = MapgenTest;
 
 TEST_F(MapgenProcess, EmptyFirstAnswerQuits) {
   RunResult result = Run("\n");

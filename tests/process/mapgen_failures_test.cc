@@ -79,7 +79,7 @@ TEST_F(MapgenTest, AnAnswerOverNinetyNineCharactersIsRefused) {
     EXPECT_EQ(result.status, 1);
     const std::string message = "\n*** A file name may have at most 99 characters ***";
     EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message);
-    EXPECT_EQ(result.output.find(kQuestion), std::string::npos);
+    EXPECT_EQ(result.output.find(kAddressQuestion), std::string::npos);
   }
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"out.str", std::string(99, 's')}));
 }
@@ -100,7 +100,7 @@ TEST_F(MapgenTest, AStreetTextFileThatCannotBeRead) {
     RunResult result = Run(std::string(name) + "\n\nout.str\ny");
     EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(AfterQuestion(result),
-              kYes + kReading + "*** Read/Write Error on file: " + name + " ***")
+              kAnswerYes + kReading + "*** Read/Write Error on file: " + name + " ***")
         << name;
     EXPECT_EQ(dir_.List(), (std::vector<std::string>{"adir"})) << name;
   }
@@ -111,7 +111,7 @@ TEST_F(MapgenTest, ATemporaryFileThatCannotBeMade) {
   ASSERT_EQ(::mkdir((dir_ / "mapgen.tmp").c_str(), 0755), 0);
   RunResult result = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(AfterQuestion(result), kYes + kReading + kTempMessage);
+  EXPECT_EQ(AfterQuestion(result), kAnswerYes + kReading + kTempMessage);
   EXPECT_FALSE(dir_.Exists("out.str"));
 }
 
@@ -141,14 +141,14 @@ TEST_F(MapgenTest, ARefusedLine) {
     dir_.Write("s.txt", "1 2 3 4 5 GOOD\n" + c.line + "1 2 3 4 5 LATER\n");
     RunResult result = Run("s.txt\n\nout.str\ny");
     EXPECT_EQ(result.status, 1) << c.line;
-    EXPECT_EQ(AfterQuestion(result), kYes + kReading + c.shown) << c.line;
+    EXPECT_EQ(AfterQuestion(result), kAnswerYes + kReading + c.shown) << c.line;
     EXPECT_EQ(dir_.List(), (std::vector<std::string>{"s.txt"})) << c.line;
   }
   dir_.Write("s.txt", "1 2 3 4 5 \"\n");
   RunResult ditto = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(ditto.status, 1);
   EXPECT_EQ(AfterQuestion(ditto),
-            kYes + kReading +
+            kAnswerYes + kReading +
                 "\n*** Ditto mark without an earlier street name in input line number: 1 ***\n 1 2 3 4 5 \"\n");
 }
 
@@ -159,7 +159,7 @@ TEST_F(MapgenTest, AnOutputThatCannotBeCreated) {
     RunResult result = Run("s.txt\n\n" + std::string(name) + "\ny");
     EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(AfterQuestion(result),
-              kYes + kReading + kWriting + "*** Read/Write Error on file: " + name + " ***")
+              kAnswerYes + kReading + kWriting + "*** Read/Write Error on file: " + name + " ***")
         << name;
     EXPECT_EQ(dir_.List(), (std::vector<std::string>{"adir", "s.txt"})) << name;
   }
@@ -169,7 +169,7 @@ TEST_F(MapgenTest, AFullDiskWhileWritingTheStreetFile) {
   dir_.Write("s.txt", "1 2 3 4 5 A\n");
   RunResult full = Run("s.txt\n\n/dev/full\nn");
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(AfterQuestion(full), kNo + kReading + kWriting + "*** Read/Write Error on file: /dev/full ***");
+  EXPECT_EQ(AfterQuestion(full), kAnswerNo + kReading + kWriting + "*** Read/Write Error on file: /dev/full ***");
 
   // 150 bytes hold the header, both counts, the record and the name entry,
   // but not the title block.
@@ -177,7 +177,7 @@ TEST_F(MapgenTest, AFullDiskWhileWritingTheStreetFile) {
   limited.fileSizeLimit = 150;
   RunResult result = Run("s.txt\n\nout.str\nn", limited);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(AfterQuestion(result), kNo + kReading + kWriting +
+  EXPECT_EQ(AfterQuestion(result), kAnswerNo + kReading + kWriting +
                                        "\nStreet Segments: 1\nUnique Street Names: 1"
                                        "*** Read/Write Error on file: out.str ***");
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"out.str", "s.txt"}));
@@ -189,13 +189,13 @@ TEST_F(MapgenTest, AFailedAppendLeavesTheStreetFileWithoutAddresses) {
   limited.fileSizeLimit = 356;  // the street file is 346 bytes; its record would end at 366
   RunResult result = Run("s.txt\n\nout.str\ny", limited);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(AfterQuestion(result), kYes + kReading + kWriting +
+  EXPECT_EQ(AfterQuestion(result), kAnswerYes + kReading + kWriting +
                                        "\nStreet Segments: 1\nUnique Street Names: 1"
                                        "\nWriting address information."
                                        "\n*** Problem writing address information. ***"
                                        "\nComplete.\nbye!");
   EXPECT_EQ(dir_.Read("out.str"),
-            StreetFile(0, Bytes({1, 0, 3, 0, 2, 0, 4, 0, 0, 0, 5, 0}), 0, NameEntry("A")));
+            StreetFile(0, Bytes({1, 0, 3, 0, 2, 0, 4, 0, 0, 0, 5, 0}), 0, Entry("A")));
   EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
 }
 
@@ -207,7 +207,7 @@ TEST_F(MapgenTest, AnAddressFileThatCannotBeWritten) {
   limited.fileSizeLimit = 1600;
   RunResult wanted = Run("s.txt\n\nout.str\ny", limited);
   EXPECT_EQ(wanted.status, 1);
-  EXPECT_EQ(AfterQuestion(wanted), kYes + kReading + kTempMessage);
+  EXPECT_EQ(AfterQuestion(wanted), kAnswerYes + kReading + kTempMessage);
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"s.txt"}));
 
   RunResult unwanted = Run("s.txt\n\nout.str\nn", limited);
@@ -223,7 +223,7 @@ TEST_F(MapgenTest, ParametersThatDoNotFitAreRefused) {
     RunResult result = Run("s.txt\ninfo.txt\nout.str\ny");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(AfterQuestion(result),
-              kYes + kReading + kWriting +
+              kAnswerYes + kReading + kWriting +
                   "\n*** Map parameters cannot be stored: a value is not a number or its text is too long ***");
     EXPECT_EQ(dir_.List(), (std::vector<std::string>{"info.txt", "s.txt"}));
   }
@@ -235,12 +235,12 @@ TEST_F(MapgenTest, EndlessInputsDoNotHang) {
   RunResult text = Run("/dev/zero\n\nout.str\nn");
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(AfterQuestion(text),
-            kNo + kReading + "\n*** Line longer than 203 characters in input line number: 1 ***\n \n");
+            kAnswerNo + kReading + "\n*** Line longer than 203 characters in input line number: 1 ***\n \n");
   // A map information file whose title line never ends counts as ended there.
   RunResult info = Run("s.txt\n/dev/zero\nout.str\nn");
   EXPECT_EQ(info.status, 0);
   EXPECT_EQ(dir_.Read("out.str"),
-            StreetFile(0, Bytes({1, 0, 3, 0, 2, 0, 4, 0, 0, 0, 5, 0}), 0, NameEntry("A"), "",
+            StreetFile(0, Bytes({1, 0, 3, 0, 2, 0, 4, 0, 0, 0, 5, 0}), 0, Entry("A"), "",
                        "0.000000 0 0 0.000000 0.000000 0.000000 0.000000 0.000000 "));
   EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
   // Answers from a device of zeros are refused at the first byte.

@@ -25,7 +25,7 @@ TEST_F(MapgenTest, LinesLeftOutAfterTheLastNameAreTold) {
   dir_.Write("s.txt", NamedLines(4005));
   RunResult result = Run("s.txt\n\nout.str\ny");  // no key left: the wait ends at once
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(AfterQuestion(result), kYes +
+  EXPECT_EQ(AfterQuestion(result), kAnswerYes +
                                        "\nReading streets..."
                                        "\n*** Maximum street names limited to 1501"
                                        "\nstrike any key to continue ..." +
@@ -38,7 +38,7 @@ TEST_F(MapgenTest, AFileThatEndsAtItsLastNameLosesNothingAndIsNotTold) {
   dir_.Write("s.txt", NamedLines(1501));
   RunResult result = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(AfterQuestion(result), kYes + "\nReading streets..." + kAfterLimit);
+  EXPECT_EQ(AfterQuestion(result), kAnswerYes + "\nReading streets..." + kAfterLimit);
   EXPECT_EQ(dir_.Read("out.str").size(), 304u + 32 * 1501 + 30 * 1501);
 }
 
@@ -50,7 +50,7 @@ TEST_F(MapgenTest, BothLimitsOnOneLineGiveTheSegmentLimitAlone) {
   dir_.Write("s.txt", text);
   RunResult result = Run("s.txt\n\nout.str\nn");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(AfterQuestion(result), kNo +
+  EXPECT_EQ(AfterQuestion(result), kAnswerNo +
                                        "\nReading streets..."
                                        "\n*** Maximum streets limited to 4001"
                                        "\nstrike any key to continue ..."

@@ -32,7 +32,7 @@ TEST_F(MapgenTest, TheBannerAndTheDialogue) {
             "\n(or press RETURN for default uncalibrated values):"
             "\n"
             "\nOutput filename: " +
-                kQuestion + kNo +
+                kAddressQuestion + kAnswerNo +
                 "\nReading streets...\nReading inf file...\nWriting streets..."
                 "\nStreet Segments: 0\nUnique Street Names: 0\nWriting complete."
                 "\nComplete.\nbye!");
@@ -42,12 +42,12 @@ TEST_F(MapgenTest, TheOverviewLineWithAddressInformation) {
   dir_.Write("s.txt", kOverviewLine);
   RunResult result = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(AfterQuestion(result), kYes +
+  EXPECT_EQ(AfterQuestion(result), kAnswerYes +
                                        "\nReading streets...\nReading inf file...\nWriting streets..."
                                        "\nStreet Segments: 1\nUnique Street Names: 1"
                                        "\nWriting address information.\nWriting complete."
                                        "\nComplete.\nbye!");
-  std::string expected = StreetFile(0, kMainStRecord, 0, NameEntry("MAIN ST")) + kMainStAddress;
+  std::string expected = StreetFile(0, kMainStRecord, 0, Entry("MAIN ST")) + kMainStAddress;
   EXPECT_EQ(expected.size(), 366u);
   EXPECT_EQ(dir_.Read("out.str"), expected);
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"out.str", "s.txt"}));
@@ -59,7 +59,7 @@ TEST_F(MapgenTest, WithoutAddressInformationTheFileEndsAfterTheParameters) {
     RunResult result = Run(std::string("s.txt\n\nout.str\n") + key);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output.find("Writing address information."), std::string::npos);
-    EXPECT_EQ(dir_.Read("out.str"), StreetFile(0, kMainStRecord, 0, NameEntry("MAIN ST")));
+    EXPECT_EQ(dir_.Read("out.str"), StreetFile(0, kMainStRecord, 0, Entry("MAIN ST")));
     EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
   }
 }
@@ -67,7 +67,7 @@ TEST_F(MapgenTest, WithoutAddressInformationTheFileEndsAfterTheParameters) {
 TEST_F(MapgenTest, AnUpperCaseYIsYes) {
   dir_.Write("s.txt", kOverviewLine);
   RunResult result = Run("s.txt\n\nout.str\nY");
-  EXPECT_EQ(AfterQuestion(result).rfind(kYes, 0), 0u);
+  EXPECT_EQ(AfterQuestion(result).rfind(kAnswerYes, 0), 0u);
   EXPECT_EQ(dir_.Read("out.str").size(), 366u);
 }
 
@@ -121,7 +121,7 @@ TEST_F(MapgenTest, AStaleTemporaryFileNeverReachesTheStreetFile) {
   dir_.Write("mapgen.tmp", std::string(200, 'J'));
   RunResult result = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(dir_.Read("out.str"), StreetFile(0, kMainStRecord, 0, NameEntry("MAIN ST")) + kMainStAddress);
+  EXPECT_EQ(dir_.Read("out.str"), StreetFile(0, kMainStRecord, 0, Entry("MAIN ST")) + kMainStAddress);
   EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(MapgenTest, TheSegmentLimitWaitsForAKeyAndGoesOn) {
   dir_.Write("s.txt", text);
   RunResult result = Run("s.txt\n\nout.str\ny");  // no key left: the wait ends at once
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(AfterQuestion(result), kYes +
+  EXPECT_EQ(AfterQuestion(result), kAnswerYes +
                                        "\nReading streets..."
                                        "\n*** Maximum streets limited to 4001"
                                        "\nstrike any key to continue ..."

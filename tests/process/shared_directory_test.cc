@@ -143,7 +143,7 @@ TEST(SharedDirectory, ASecondMapgenIsRefusedWhileTheFirstHoldsMapgenTmp) {
   ASSERT_EQ(held.size(), 20u * 4001);
 
   const SecondRun seconds[] = {
-      {"a whole run", "s.txt\n\nother.str\ny", 1, kYes + "\nReading streets..." + InUse("mapgen.tmp")},
+      {"a whole run", "s.txt\n\nother.str\ny", 1, kAnswerYes + "\nReading streets..." + InUse("mapgen.tmp")},
       {"a quit at the first prompt", "\n", 0, "\nbye!"},
       {"the name check", "s.txt\n\ns.txt\n", 1, "\n* error - input and output files must be different *"},
       {"a missing input", "none.txt\n\nother.str\nn", 1, "*** Read/Write Error on file: none.txt ***"},

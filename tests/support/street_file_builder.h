@@ -51,6 +51,14 @@ inline std::string AddressBytes(long first, const std::string& firstSuffix, long
 
 inline const std::string kBlankAddress = AddressBytes(0, ".", 0, ".", ".");
 
+// The parameter block as mapgen writes it: the text and its zero byte over
+// the title block, whose bytes stay behind it.
+inline std::string ParameterBlockOver(const std::string& titleBlock, const std::string& text) {
+  std::string block = titleBlock;
+  block.replace(0, text.size() + 1, text + '\0');
+  return block;
+}
+
 struct StreetFileParts {
   std::string header = "Street File Version 2.0";
   int lastSegment = -1;
@@ -66,5 +74,23 @@ struct StreetFileParts {
            parameterBlock + tail;
   }
 };
+
+// A small map: three segments, the second a ditto of the first, class 5a
+// (0x0105) and 7, titled Lakeside, with the address records of the first
+// two and the blank record of the third when `withTail`.
+inline StreetFileParts SmallMapParts(bool withTail) {
+  StreetFileParts parts;
+  parts.lastSegment = 2;
+  parts.records = Record(1, 3, 2, 4, 0, 0x0105) + Record(5, 7, 6, 8, 0, 0x0105) + Record(9, 11, 10, 12, 1, 7);
+  parts.lastName = 1;
+  parts.names = Entry("MAIN ST") + Entry("OAK AVE");
+  parts.titleBlock = Block("Lakeside");
+  parts.parameterBlock = Block("1.250000 -3000 3000 0.310000 27.500000 55.000000 30.000000 25.000000 ");
+  if (withTail) {
+    parts.tail = AddressBytes(100, "N", 198, "S", "54021") + AddressBytes(200, "N", 298, "S", "54021") +
+                 kBlankAddress;
+  }
+  return parts;
+}
 
 }  // namespace street_test

@@ -1,0 +1,46 @@
+#pragma once
+
+// The one fixture of the tests that run a program: a fresh temporary
+// directory for each test, the program found by ProgramPath, the run
+// within the run helper's deadline.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/process_runner.h"
+
+namespace street_test {
+
+// What both programs print at and after the address question.
+inline const std::string kAddressQuestion =
+    "\nDo you want address/zip code information included in the output? ";
+inline const std::string kAnswerYes = "\n[YES] - address/zip code information will be included.\n";
+inline const std::string kAnswerNo = "\n[NO] - address/zip code information will not be included.\n";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // `program`: the variable that names the program (MAPGEN, MAPDUMP).
+  explicit ProgramTest(const char* program) : program_(program) {}
+
+  RunResult Run(const std::string& input, const RunOptions& options = {}) {
+    return RunProgram(ProgramPath(program_), dir_.path(), input, options);
+  }
+  // The other program, in the same directory.
+  RunResult RunOther(const char* program, const std::string& input, const RunOptions& options = {}) {
+    return RunProgram(ProgramPath(program), dir_.path(), input, options);
+  }
+  // What the run printed after the first `marker`.
+  static std::string After(const RunResult& result, const std::string& marker) {
+    const std::size_t at = result.output.find(marker);
+    return at == std::string::npos ? "<no " + marker + ">" : result.output.substr(at + marker.size());
+  }
+  // What the run printed after the address question.
+  static std::string AfterQuestion(const RunResult& result) { return After(result, kAddressQuestion); }
+
+  TempDir dir_;
+
+ private:
+  const char* program_;
+};
+
+}  // namespace street_test
