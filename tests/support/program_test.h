@@ -5,6 +5,7 @@
 // within the run helper's deadline.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/process_runner.h"
@@ -16,6 +17,31 @@ inline const std::string kAddressQuestion =
     "\nDo you want address/zip code information included in the output? ";
 inline const std::string kAnswerYes = "\n[YES] - address/zip code information will be included.\n";
 inline const std::string kAnswerNo = "\n[NO] - address/zip code information will not be included.\n";
+
+// Success when the bytes are equal; otherwise where they first differ,
+// with up to 40 bytes of each from there, escaped, and both lengths.
+inline ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  auto shown = [at](const std::string& bytes) {
+    std::string text;
+    for (std::size_t i = at; i < bytes.size() && i < at + 40; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      char escaped[8];
+      if (c >= 32 && c < 127 && c != '\\') {
+        text += static_cast<char>(c);
+      } else {
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+        text += escaped;
+      }
+    }
+    return text;
+  };
+  return ::testing::AssertionFailure() << "the bytes differ first at offset " << at << " (lengths " << actual.size()
+                                       << " and " << expected.size() << " expected)\n  actual:   " << shown(actual)
+                                       << "\n  expected: " << shown(expected);
+}
 
 class ProgramTest : public ::testing::Test {
  protected:
