@@ -37,6 +37,8 @@ bool ReadOptionalInput(const std::string& path, std::optional<std::string>& byte
 }
 
 void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors) {
+  // Written in pieces of about 64 KiB: a map with thousands of warnings
+  // needs no copy of them all.
   std::string text;
   for (const Diagnostic& item : report.Items()) {
     if (warningsAreErrors && item.severity == Severity::warning) {
@@ -47,6 +49,10 @@ void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors) {
       text += FormatDiagnostic(item);
     }
     text += '\n';
+    if (text.size() >= 65536) {
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      text.clear();
+    }
   }
   std::fwrite(text.data(), 1, text.size(), stderr);
 }

@@ -41,6 +41,8 @@ int RunDump(const DumpOptions& options) {
   const auto head = static_cast<std::size_t>(load.addressRecordsOffset);
   const auto tail = head < file.size() ? file.subspan(head) : std::span<const uint8_t>();
   std::string text;
+  // One allocation for the whole text: a line is at most kStreetLineSize.
+  text.reserve(static_cast<std::size_t>(map.SegmentCount()) * (options.addresses ? 112 : 64));
   street::FormatStreetText(*map.segments, *map.names, options.addresses, tail, text);
   std::string mapInfo;
   if (!options.mapInfo.empty()) street::FormatMapInfoText(map.info, mapInfo);
