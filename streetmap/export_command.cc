@@ -113,22 +113,28 @@ int RunExport(const ExportOptions& options) {
 void AddExportCommand(CLI::App& program, int& status) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* command = program.add_subcommand(
-      "export", "Write a map as a line layer of a GIS format, one feature per segment");
-  command->add_option("MAP", options->map, "A street file, or a street text file")->required();
+      "export", "write a map as a line layer of a GIS format, one feature per segment");
+  command->add_option("MAP", options->map, "a street file, or a street text file")
+      ->required()
+      ->type_name("");
   command->add_option("-o,--output", options->output,
-                      "The GIS file; its extension names the format unless -f does")
-      ->required();
+                      "the GIS file; its extension names the format unless -f does")
+      ->required()
+      ->type_name("OUT");
   AddMapInfoInput(*command, options->mapInfo);
   command->add_option("-f,--format", options->format,
-                      "GDAL's driver name: GPKG, GeoJSON, \"ESRI Shapefile\", CSV, FlatGeobuf ...");
+                      "GDAL's driver name: GPKG, GeoJSON, \"ESRI Shapefile\", CSV, FlatGeobuf ...")
+      ->type_name("FORMAT");
   command->add_option("--a-srs", options->assignedSrs,
-                      "The coordinate system of the (placed) coordinates: EPSG code, PROJ string "
-                      "or WKT; without it, map units in a local system");
+                      "the coordinate system of the (placed) coordinates: an EPSG code, a PROJ "
+                      "string or WKT (default: map units in a local system)")
+      ->type_name("SRS");
   command->add_option("--t-srs", options->targetSrs,
-                      "Reproject into this coordinate system (needs --a-srs)");
+                      "reproject into this coordinate system (needs --a-srs)")
+      ->type_name("SRS");
   command->add_option("--geotransform", options->geoTransform,
-                      "X0,Y0,SCALE: place the map at x = X0 + SCALE * coordX, "
-                      "y = Y0 + SCALE * coordY");
+                      "place the map at x = X0 + SCALE * coordX, y = Y0 + SCALE * coordY")
+      ->type_name("X0,Y0,SCALE");
   AddEncodingOption(*command, options->encoding);
   command->callback([options, &status] { status = RunExport(*options); });
 }

@@ -178,28 +178,36 @@ int RunImport(const ImportOptions& options) {
 void AddImportCommand(CLI::App& program, int& status) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* command = program.add_subcommand(
-      "import", "Make a street file of a line layer of any GIS format GDAL reads");
-  command->add_option("SRC", options->source, "The GIS file (GeoPackage, GeoJSON, Shapefile ...)")
-      ->required();
+      "import", "make a street file of a line layer of any GIS format GDAL reads");
+  command->add_option("SRC", options->source, "the GIS file (GeoPackage, GeoJSON, Shapefile ...)")
+      ->required()
+      ->type_name("");
   command->add_option("-o,--output", options->output,
-                      "The street file, or a street text file (.txt) with its .inf file")
-      ->required();
-  command->add_option("--layer", options->layer, "The layer to read (default: streets, else the "
-                                                 "first with geometry)");
+                      "the street file, or a street text file (.txt) with its .inf file")
+      ->required()
+      ->type_name("OUT");
+  command->add_option("--layer", options->layer,
+                      "the layer to read (default: streets, else the first with geometry)")
+      ->type_name("NAME");
   AddMapInfoInput(*command, options->mapInfo);
-  command->add_option("--where", options->where, "Only the features that pass this filter");
-  command->add_option("--name-field", options->nameField, "The field of street names (default name)");
+  command->add_option("--where", options->where, "only the features that pass this attribute filter")
+      ->type_name("EXPR");
+  command->add_option("--name-field", options->nameField, "the field of street names (default: name)")
+      ->type_name("FIELD");
   command->add_option("--class-field", options->classField,
-                      "The field of classes: a class word such as 12b, or a number");
+                      "the field of classes, a class word such as 12b or a number (default: class)")
+      ->type_name("FIELD");
   CLI::Option* fit = command->add_flag(
-      "--fit", options->fit, "Scale and shift uniformly into the coordinate range, and say how");
+      "--fit", options->fit, "scale and shift uniformly into the coordinate range, and say how");
   command->add_option("--geotransform", options->geoTransform,
-                      "X0,Y0,SCALE: coordX = (x - X0) / SCALE, coordY = (y - Y0) / SCALE")
+                      "undo a placement: coordX = (x - X0) / SCALE, coordY = (y - Y0) / SCALE")
+      ->type_name("X0,Y0,SCALE")
       ->excludes(fit);
-  command->add_option("--t-srs", options->targetSrs, "Reproject into this coordinate system first");
+  command->add_option("--t-srs", options->targetSrs, "reproject into this coordinate system first")
+      ->type_name("SRS");
   AddEncodingOption(*command, options->encoding);
   command->add_flag("-a,--addresses", options->addresses,
-                    "Write one address record per segment, from the address fields");
+                    "write one address record per segment, from the address fields");
   command->callback([options, &status] { status = RunImport(*options); });
 }
 

@@ -417,6 +417,48 @@ TEST_F(GisTest, WhereKeepsTheFeaturesThatPassAndTakesOnlyAFilter) {
   EXPECT_FALSE(dir_.Exists("all.str"));
 }
 
+TEST_F(GisTest, UsageErrorsAndFailuresOfBothCommands) {
+  BuildExampleWithMapgen();
+  ASSERT_EQ(Streetmap({"export", "town.str", "-o", "town.gpkg"}).status, 0);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string errStart;
+  };
+  const Case cases[] = {
+      {{"export", "town.str"}, 2, "streetmap: --output is required"},
+      {{"import", "town.gpkg"}, 2, "streetmap: --output is required"},
+      {{"import", "town.gpkg", "-o", "x.str", "--fit", "--geotransform", "0,0,1"}, 2,
+       "streetmap: --fit excludes --geotransform"},
+      {{"import", "town.gpkg", "-o", "x.str", "--geotransform", "0,0"}, 2,
+       "streetmap: --geotransform \"0,0\" is not X0,Y0,SCALE (three numbers)"},
+      {{"export", "town.str", "-o", "x.gpkg", "--geotransform", "1,2,0"}, 2,
+       "streetmap: --geotransform \"1,2,0\": the scale must not be 0"},
+      {{"export", "town.str", "-o", "x.gpkg", "--encoding", "NO-SUCH-CODE-PAGE"}, 2, "streetmap: "},
+      {{"export", "missing.str", "-o", "x.gpkg"}, 1, "streetmap: missing.str: No such file or directory"},
+      {{"import", "missing.gpkg", "-o", "x.str"}, 1, "streetmap: missing.gpkg: No such file or directory"},
+      {{"import", "streets.txt", "-o", "x.str"}, 1,
+       "streetmap: streets.txt: not a vector dataset that GDAL reads"},
+      {{"import", "town.gpkg", "-o", "x.str", "--layer", "roads"}, 1,
+       "streetmap: town.gpkg: no layer roads (its layers: streets, map_info)"},
+      {{"import", "town.gpkg", "-o", "x.str", "--name-field", "label"}, 1,
+       "streetmap: town.gpkg: layer streets has no field label"},
+      {{"import", "town.gpkg", "-o", "town.gpkg"}, 1, "streetmap: "},
+      {{"export", "town.str", "-o", "town.str"}, 1, "streetmap: "},
+      {{"export", "town.str", "-o", "x.gpkg", "--a-srs", "EPSG:99999999"}, 1,
+       "streetmap: x.gpkg: --a-srs \"EPSG:99999999\" is not a coordinate system"},
+  };
+  for (const Case& c : cases) {
+    CommandResult result = Streetmap(c.arguments);
+    std::string what = c.arguments[0] + " " + c.arguments.back();
+    EXPECT_EQ(result.status, c.status) << what << ": " << result.err;
+    EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << what << ": " << result.err;
+    EXPECT_EQ(result.out, "") << what;
+    EXPECT_FALSE(dir_.Exists("x.str") || dir_.Exists("x.gpkg")) << what;
+  }
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"mapinfo.txt", "streets.txt", "town.gpkg", "town.str"}));
+}
+
 TEST_F(GisTest, StreetTextOutputGoesWithItsMapInformationFile) {
   BuildExampleWithMapgen();
   ASSERT_EQ(Streetmap({"export", "town.str", "-o", "town.gpkg"}).status, 0);
