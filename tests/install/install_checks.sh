@@ -185,6 +185,8 @@ check_package() {
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
   [[ "$depends" == *libc6* ]] || fail "dependencies: $depends"
+  [[ "$depends" == *libcairo2* && "$depends" == *libpango* && "$depends" == *fonts-dejavu-core* ]] ||
+    fail "the drawing's dependencies: $depends"
   [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "maintainer: $(dpkg-deb -f "$deb" Maintainer)"
   [ -n "$(dpkg-deb -f "$deb" Version)" ] && [ -n "$(dpkg-deb -f "$deb" Description)" ] ||
     fail "version or description missing"
