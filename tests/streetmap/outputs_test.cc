@@ -1,9 +1,12 @@
 // Outputs are written whole or not at all, any number of runs share a
 // directory, and an output never replaces an input.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <random>
 
 #include "streetmap/random_maps.h"
@@ -182,6 +185,49 @@ TEST_F(Outputs, MakeWithEightJobsInOneDirectory) {
     EXPECT_TRUE(dir_.Read("town" + std::to_string(i) + ".str") == expected[i]) << "map " << i;
   }
   EXPECT_EQ(dir_.List().size(), 3u + 1u + 3u * 8u);  // the example's three, the Makefile, 8 x (txt, inf, str)
+}
+
+}  // namespace
+}  // namespace street_test
+
+namespace street_test {
+namespace {
+
+// A run ended by a signal while its outputs are on their way leaves no
+// temporary file and the old output as it was. The map information goes to
+// a FIFO that nobody reads, so the run waits there with the street text's
+// temporary file made.
+TEST_F(Outputs, ASignalLeavesNoTemporaryFile) {
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    dir_.Write("back.txt", kOld);
+    ASSERT_EQ(mkfifo((dir_ / "info.fifo").c_str(), 0600), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir_.path().c_str()) != 0) _exit(126);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 2);
+      const std::string program = StreetmapPath();
+      execl(program.c_str(), program.c_str(), "dump", "mapgen.str", "-o", "back.txt", "-i", "info.fifo",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto temporaries = [&] {
+      int count = 0;
+      for (const std::string& name : dir_.List()) count += name.rfind(".back.txt.", 0) == 0;
+      return count;
+    };
+    for (int i = 0; i < 500 && temporaries() == 0; ++i) usleep(10000);
+    EXPECT_EQ(temporaries(), 1) << "signal " << signalNumber;
+    kill(pid, signalNumber);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+    EXPECT_EQ(temporaries(), 0) << "signal " << signalNumber;
+    EXPECT_EQ(dir_.Read("back.txt"), kOld);
+    std::filesystem::remove(dir_ / "info.fifo");
+  }
 }
 
 }  // namespace
