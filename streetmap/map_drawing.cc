@@ -390,18 +390,31 @@ void Painter::PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame,
 
 void Painter::PaintAddresses(cairo_t* cr, TextSetter& text, const MapFrame& frame) {
   if (texts_.addressEnds.size() < static_cast<std::size_t>(count_)) return;
-  SetColour(cr, Colour{90, 90, 90});
+  constexpr double kFromEnd = 4.0;  // pixels between the end point and its text
   for (int i = 0; i < count_; ++i) {
+    const Point a = At(frame, i, 1), b = At(frame, i, 2);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const double lineWidth = options_.style.ForClass(street::ClassNumber(map_.segments->records[i].classBits)).width;
     for (int end = 1; end <= 2; ++end) {
       const std::string& shown = end == 1 ? texts_.addressEnds[i].first : texts_.addressEnds[i].second;
       if (shown.empty()) continue;
-      const Point here = At(frame, i, end), there = At(frame, i, 3 - end);
       const TextExtent extent = text.Measure(shown, kAddressTextSize);
-      // Beside the end point, on the side the segment runs to.
-      const double x = there.x >= here.x ? here.x + 3 : here.x - 3 - extent.width;
-      const double y = there.y >= here.y ? here.y + 2 : here.y - 2 - extent.height;
-      cairo_move_to(cr, x, y);
+      // Along the segment from its end inwards, on its upper side, in the
+      // half of the segment that belongs to this end, or not at all.
+      if (extent.width + kFromEnd > length / 2) continue;
+      const Point here = end == 1 ? a : b, there = end == 1 ? b : a;
+      const double ux = (there.x - here.x) / length, uy = (there.y - here.y) / length;
+      const bool forwards = ux > 0 || (ux == 0 && uy < 0);  // reads from the end inwards
+      const double along = forwards ? kFromEnd : kFromEnd + extent.width;
+      double angle = std::atan2(uy, ux);
+      if (!forwards) angle += M_PI;
+      cairo_save(cr);
+      cairo_translate(cr, here.x + ux * along, here.y + uy * along);
+      cairo_rotate(cr, angle);
+      cairo_move_to(cr, 0, -lineWidth / 2 - 1 - extent.height);
+      SetColour(cr, Colour{80, 80, 80});
       text.Show(cr);
+      cairo_restore(cr);
     }
   }
 }

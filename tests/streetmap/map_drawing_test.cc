@@ -106,6 +106,50 @@ TEST(MapDrawing, FaultMarksAreDrawnInTheirOwnColour) {
   EXPECT_EQ(pixels.At(230, 424), kBackgroundColour);
 }
 
+// A horizontal segment from (0, 0) to (100, 0) at scale 4, from (24, 136)
+// to (424, 136): the address of end 1 reads along its upper side from
+// x = 28, that of end 2 ends at x = 420; a segment too short for its
+// addresses shows none.
+TEST(MapDrawing, AddressesStandAlongTheirEndOfTheSegment) {
+  auto darkIn = [](const Pixels& p, int left, int right) {
+    int count = 0;
+    for (int y = 110; y < 131; ++y)  // above the line, whose edge is at 133.5
+      for (int x = left; x < right; ++x) count += p.At(x, y).red < 160;
+    return count;
+  };
+  for (const auto& [first, second] : {std::pair<std::string, std::string>{"100 N", ""}, {"", "198 N"}}) {
+    const StreetMap map = FixtureMap({{0, 0, 100, 0, 3, 0}}, {""});
+    MapTexts texts = TextsOf(map);
+    texts.addressEnds = {{first, second}};
+    DrawOptions options;
+    options.width = 448;
+    options.height = 306;  // area 400 x 224, its middle at y 136
+    options.addresses = true;
+    Drawing drawing;
+    std::string error;
+    ASSERT_TRUE(DrawMap(map, texts, {}, PictureFormat::png, options, drawing, error)) << error;
+    Pixels pixels;
+    ASSERT_TRUE(ReadPng(drawing.bytes, pixels, error));
+    EXPECT_EQ(darkIn(pixels, 28, 90) > 20, !first.empty()) << first;
+    EXPECT_EQ(darkIn(pixels, 358, 420) > 20, !second.empty()) << second;
+    EXPECT_EQ(darkIn(pixels, 100, 350), 0);
+    EXPECT_EQ(darkIn(pixels, 0, 24) + darkIn(pixels, 425, 448), 0);
+  }
+  const StreetMap shortMap = FixtureMap({{0, 0, 100, 0, 3, 0}, {0, 0, 3, 0, 3, 0}}, {""});
+  MapTexts texts = TextsOf(shortMap);
+  texts.addressEnds = {{"", ""}, {"100 N", "198 N"}};
+  DrawOptions options;
+  options.width = 448;
+  options.height = 306;
+  options.addresses = true;
+  Drawing drawing;
+  std::string error;
+  ASSERT_TRUE(DrawMap(shortMap, texts, {}, PictureFormat::png, options, drawing, error)) << error;
+  Pixels pixels;
+  ASSERT_TRUE(ReadPng(drawing.bytes, pixels, error));
+  EXPECT_EQ(darkIn(pixels, 0, 448), 0);
+}
+
 // The largest map: 4001 segments, each a run of its own unless it meets a
 // segment of the same name.
 TEST(MapDrawing, LabelsOfTheLargestMapNeverOverlapAndLeaveOutOnlyWhatHasNoRoom) {
