@@ -27,6 +27,11 @@ cmp -s built.str map.str || { echo "streetmap bench: build differs from mapgen" 
 "$sm" dump map.str -a -o dumped.txt
 cmp -s dumped.txt streets.txt || { echo "streetmap bench: dump did not give the street text back" >&2; exit 1; }
 warnings=$("$sm" check streets.txt -i mapinfo.txt 2>&1 | tail -1)
+# The same map with its segments chained end to end, so that its end points
+# meet (all but the two ends of the chain): the warnings of the generated
+# map, one for every end point, then drop out of the figures.
+awk '{ $1 = NR; $2 = 0; $3 = NR + 1; $4 = 0; print }' ORS='\r\n' streets.txt >chained.txt
+chained_warnings=$("$sm" check chained.txt -i mapinfo.txt 2>&1 | tail -1)
 
 # name | command (as bench_runner takes it) | floor | target ratio
 measure() {
@@ -42,6 +47,8 @@ echo "streetmap bench: timing $pairs pairs after $warmup warm-up pairs, each com
 measure build text rm=built.str "$sm" build streets.txt -i mapinfo.txt -o built.str -a
 measure dump str rm=dumped.txt "$sm" dump map.str -a -o dumped.txt
 measure check text "$sm" check streets.txt -i mapinfo.txt
+measure build_chained text rm=built.str "$sm" build chained.txt -i mapinfo.txt -o built.str -a
+measure check_chained text "$sm" check chained.txt -i mapinfo.txt
 measure info str "$sm" info map.str
 measure version str "$sm" --version
 
@@ -51,6 +58,8 @@ rss_idle=$(rss "$bin/bench_idle")
 rss_build=$(rss rm=built.str "$sm" build streets.txt -i mapinfo.txt -o built.str -a)
 rss_dump=$(rss rm=dumped.txt "$sm" dump map.str -a -o dumped.txt)
 rss_check=$(rss "$sm" check streets.txt -i mapinfo.txt)
+rss_build_chained=$(rss rm=built.str "$sm" build chained.txt -i mapinfo.txt -o built.str -a)
+rss_check_chained=$(rss "$sm" check chained.txt -i mapinfo.txt)
 rss_info=$(rss "$sm" info map.str)
 rss_version=$(rss "$sm" --version)
 
@@ -72,10 +81,12 @@ table=$work/table.md
   row build "build streets.txt -i mapinfo.txt -o built.str -a" 1.5 "$rss_build"
   row dump "dump map.str -a -o dumped.txt" 1.5 "$rss_dump"
   row check "check streets.txt -i mapinfo.txt" 3.0 "$rss_check"
+  row build_chained "build chained.txt -i mapinfo.txt -o built.str -a (end points chained)" 1.5 "$rss_build_chained"
+  row check_chained "check chained.txt -i mapinfo.txt (end points chained)" 3.0 "$rss_check_chained"
   row info "info map.str" 1.5 "$rss_info"
   row version "--version (start-up alone: no target, for reading the others)" "-" "$rss_version"
   echo
-  echo "check's verdict on the map: \`$warnings\`. The do-nothing program: $rss_idle KiB."
+  echo "check's verdict on the map: \`$warnings\`; on the chained map: \`$chained_warnings\`. The do-nothing program: $rss_idle KiB."
   echo "$pairs pairs after $warmup warm-up pairs; $(nproc) cores, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
   echo "Made by \`bench/streetmap_bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC')."
 } >"$table"
