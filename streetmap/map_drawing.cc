@@ -486,6 +486,11 @@ bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapF
     cairo_surface_destroy(scratch);
   }
   const int width = drawing.frame.width, height = drawing.frame.height;
+  if (format == PictureFormat::png && int64_t{width} * height > kMaxPixels) {
+    error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels is too large (at most " + std::to_string(kMaxPixels) + " pixels; give a smaller --width or --height)";
+    return false;
+  }
   cairo_surface_t* surface = nullptr;
   switch (format) {
     case PictureFormat::png:

@@ -44,6 +44,7 @@ inline constexpr int kTitleBandHeight = 36;  // above it, when there is a title
 inline constexpr int kLegendRowHeight = 18;  // below it, one row per line of legend entries
 inline constexpr int kLegendPadding = 8;     // above and below the legend rows
 inline constexpr int kMaxPictureSide = 20000;
+inline constexpr int64_t kMaxPixels = int64_t{1} << 26;  // of a PNG: 256 MB while it is drawn
 
 // Where map coordinates land in the picture.
 struct MapFrame {

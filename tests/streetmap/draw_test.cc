@@ -219,6 +219,8 @@ TEST_F(DrawTest, FailuresLeaveNoPictureAndTheOldOneInPlace) {
       {{"draw", "streets.txt", "-o", "map.gif"}, 2, "map.gif: the output must end in .png, .svg, .pdf or .html"},
       {{"draw", "streets.txt"}, 2, "--output is required"},
       {{"draw", "streets.txt", "-o", "old.png", "--width", "5"}, 2, "--width"},
+      {{"draw", "streets.txt", "-o", "old.png", "--width", "10000", "--height", "8000"}, 1,
+       "old.png: a picture of 10000 x 8000 pixels is too large (at most 67108864 pixels"},
       {{"draw", "streets.txt", "-o", "old.png", "--encoding", "NO-SUCH-CODE"}, 2, "NO-SUCH-CODE"},
   };
   for (const Case& c : cases) {
