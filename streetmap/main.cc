@@ -1,6 +1,7 @@
 // streetmap: one command with a subcommand for every job on a street map.
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -67,6 +68,11 @@ int main(int argc, char** argv) {
     program.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return ReportParseError(program, error);
+  } catch (const std::exception& error) {
+    // What no subcommand expects (memory running out, above all) still ends
+    // the run with a message and the failure status.
+    streetmap::PrintError(error.what());
+    return 1;
   }
   return status;
 }

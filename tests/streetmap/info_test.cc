@@ -61,6 +61,21 @@ TEST_F(StreetmapTest, InfoTitleInAnotherCodePage) {
   EXPECT_NE(result.out.find("title: M\xC2\x81hlbach\n"), std::string::npos) << result.out;
 }
 
+TEST_F(StreetmapTest, InfoCountsWholeRecordsOfACutTail) {
+  StreetFileParts parts;
+  parts.lastSegment = 0;
+  parts.records = Record(1, 2, 3, 4, 0, 0x0A7F);  // class 127, letter code 10: j
+  parts.lastName = 0;
+  parts.names = Entry("A");
+  parts.tail = kBlankAddress + kBlankAddress + "1234567";
+  dir_.Write("cut.str", parts.Bytes());
+  CommandResult result = Streetmap({"info", "cut.str"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("\naddress records: 2 and 7 bytes\nclasses: 127j (1)\n"), std::string::npos) << result.out;
+  result = Streetmap({"info", "--json", "cut.str"});
+  EXPECT_NE(result.out.find("\"address_records\": 2,\n  \"address_tail_bytes\": 47,"), std::string::npos) << result.out;
+}
+
 TEST_F(StreetmapTest, InfoOfEmptyMapHasNoBoundingBox) {
   dir_.Write("empty.str", StreetFileParts{}.Bytes());
   CommandResult result = Streetmap({"info", "--json", "empty.str"});
