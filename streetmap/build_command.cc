@@ -28,11 +28,12 @@ int RunBuild(const BuildOptions& options) {
   std::optional<std::string> mapInfo;
   if (!ReadInput(options.input, text) || !ReadOptionalInput(options.mapInfo, mapInfo)) return 1;
 
-  DiagnosticList report;
+  DiagnosticPrinter printer(options.strict);
+  DiagnosticList report(printer.Sink());
   std::optional<std::string_view> mapInfoText;
   if (mapInfo) mapInfoText = *mapInfo;
   StreetMap map = ReadStreetTextMap(text, options.input, mapInfoText, options.mapInfo, report);
-  PrintDiagnostics(report, options.strict);
+  printer.Flush();
   if (report.ErrorCount() > 0 || (options.strict && report.WarningCount() > 0)) return 1;
 
   std::span<const street::AddressRecord> addresses;

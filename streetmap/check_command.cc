@@ -25,11 +25,12 @@ int RunCheck(const CheckOptions& options) {
   std::string bytes;
   std::optional<std::string> mapInfo;
   if (!ReadInput(options.input, bytes) || !ReadOptionalInput(options.mapInfo, mapInfo)) return 1;
-  DiagnosticList report;
+  DiagnosticPrinter printer;
+  DiagnosticList report(printer.Sink());
   std::optional<std::string_view> mapInfoText;
   if (mapInfo) mapInfoText = *mapInfo;
   ReadMapInput(bytes, options.input, mapInfoText, options.mapInfo, report);
-  PrintDiagnostics(report);
+  printer.Flush();
   const int errors = report.ErrorCount();
   const int warnings = report.WarningCount();
   std::string summary = errors == 0 && warnings == 0

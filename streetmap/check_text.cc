@@ -41,6 +41,10 @@ bool FindInteger(std::string_view text, std::size_t& pos, std::size_t& start) {
 int64_t IntegerValue(std::string_view number) {
   const bool negative = !number.empty() && number[0] == '-';
   int64_t value = 0;
+  if (number.size() <= 16) {  // at most 15 digits and a sign: no clamp needed
+    for (char c : number.substr(negative ? 1 : 0)) value = value * 10 + (c - '0');
+    return negative ? -value : value;
+  }
   for (char c : number.substr(negative ? 1 : 0)) {
     value = std::min<int64_t>(value * 10 + (c - '0'), 1000000000000000);
   }

@@ -36,25 +36,30 @@ bool ReadOptionalInput(const std::string& path, std::optional<std::string>& byte
   return true;
 }
 
-void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors) {
-  // Written in pieces of about 64 KiB: a map with thousands of warnings
-  // needs no copy of them all.
-  std::string text;
-  for (const Diagnostic& item : report.Items()) {
-    if (warningsAreErrors && item.severity == Severity::warning) {
-      Diagnostic asError = item;
-      asError.severity = Severity::error;
-      text += FormatDiagnostic(asError);
-    } else {
-      text += FormatDiagnostic(item);
-    }
-    text += '\n';
-    if (text.size() >= 65536) {
-      std::fwrite(text.data(), 1, text.size(), stderr);
-      text.clear();
-    }
+void DiagnosticPrinter::Print(const Diagnostic& diagnostic) {
+  if (warningsAreErrors_ && diagnostic.severity == Severity::warning) {
+    Diagnostic asError = diagnostic;
+    asError.severity = Severity::error;
+    AppendDiagnostic(asError, text_);
+  } else {
+    AppendDiagnostic(diagnostic, text_);
   }
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  text_ += '\n';
+  if (text_.size() >= 65536) Flush();
+}
+
+DiagnosticList::Sink DiagnosticPrinter::Sink() {
+  return [this](Diagnostic&& diagnostic) { Print(diagnostic); };
+}
+
+void DiagnosticPrinter::Flush() {
+  std::fwrite(text_.data(), 1, text_.size(), stderr);
+  text_.clear();
+}
+
+void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors) {
+  DiagnosticPrinter printer(warningsAreErrors);
+  for (const Diagnostic& item : report.Items()) printer.Print(item);
 }
 
 std::optional<StreetMap> LoadMap(const std::string& path, const std::string& mapInfoPath,
@@ -62,11 +67,12 @@ std::optional<StreetMap> LoadMap(const std::string& path, const std::string& map
   std::string bytes;
   std::optional<std::string> mapInfo;
   if (!ReadInput(path, bytes) || !ReadOptionalInput(mapInfoPath, mapInfo)) return std::nullopt;
-  DiagnosticList report;
+  DiagnosticPrinter printer(warningsAreErrors);
+  DiagnosticList report(printer.Sink());
   std::optional<std::string_view> mapInfoText;
   if (mapInfo) mapInfoText = *mapInfo;
   StreetMap map = ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report);
-  PrintDiagnostics(report, warningsAreErrors);
+  printer.Flush();
   if (report.ErrorCount() > 0 || (warningsAreErrors && report.WarningCount() > 0)) return std::nullopt;
   return map;
 }

@@ -36,6 +36,25 @@ bool ReadOptionalInput(const std::string& path, std::optional<std::string>& byte
 // every warning is printed, and counted by the caller, as an error.
 void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors = false);
 
+// Writes the diagnostics of a list made with its Sink to standard error as
+// they come, gathered in pieces of about 64 KiB, so that a map with
+// thousands of warnings needs no list of them; Flush before other output.
+class DiagnosticPrinter {
+ public:
+  explicit DiagnosticPrinter(bool warningsAreErrors = false) : warningsAreErrors_(warningsAreErrors) {}
+  ~DiagnosticPrinter() { Flush(); }
+  DiagnosticPrinter(const DiagnosticPrinter&) = delete;
+  DiagnosticPrinter& operator=(const DiagnosticPrinter&) = delete;
+
+  DiagnosticList::Sink Sink();
+  void Print(const Diagnostic& diagnostic);
+  void Flush();
+
+ private:
+  bool warningsAreErrors_;
+  std::string text_;
+};
+
 // Reads a map (a street file or a street text file, told apart by its
 // first bytes) with the map information file of a street text (an empty
 // path: the defaults), prints every diagnostic and gives the map, or

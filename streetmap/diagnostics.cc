@@ -1,26 +1,35 @@
 #include "streetmap/diagnostics.h"
 
-#include <algorithm>
+#include <charconv>
 
 namespace streetmap {
+namespace {
 
-int DiagnosticList::ErrorCount() const {
-  return static_cast<int>(std::count_if(items_.begin(), items_.end(),
-                                        [](const Diagnostic& d) { return d.severity == Severity::error; }));
+void AppendNumber(int value, std::string& out) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
 }
 
-int DiagnosticList::WarningCount() const {
-  return static_cast<int>(items_.size()) - ErrorCount();
+}  // namespace
+
+void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out) {
+  out += diagnostic.fileName;
+  if (diagnostic.line > 0) {
+    out += ':';
+    AppendNumber(diagnostic.line, out);
+    if (diagnostic.column > 0) {
+      out += ':';
+      AppendNumber(diagnostic.column, out);
+    }
+  }
+  out += diagnostic.severity == Severity::error ? ": error: " : ": warning: ";
+  out += diagnostic.message;
 }
 
 std::string FormatDiagnostic(const Diagnostic& diagnostic) {
-  std::string text = diagnostic.fileName;
-  if (diagnostic.line > 0) {
-    text += ':' + std::to_string(diagnostic.line);
-    if (diagnostic.column > 0) text += ':' + std::to_string(diagnostic.column);
-  }
-  text += diagnostic.severity == Severity::error ? ": error: " : ": warning: ";
-  text += diagnostic.message;
+  std::string text;
+  AppendDiagnostic(diagnostic, text);
   return text;
 }
 

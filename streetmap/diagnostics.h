@@ -2,6 +2,7 @@
 // Problems found in a map's files, each with its place, in the form that
 // editors jump to: "streets.txt:17:5: error: street name longer than 29 characters".
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,19 +19,42 @@ struct Diagnostic {
   int segment = -1;  // the segment it concerns, -1 for none
 };
 
+// The diagnostics of a run, kept in the order they came, or handed one by
+// one to a sink as they come (a map with thousands of warnings then needs
+// no list of them all); the counts are kept either way.
 class DiagnosticList {
  public:
-  void Add(Diagnostic diagnostic) { items_.push_back(std::move(diagnostic)); }
+  using Sink = std::function<void(Diagnostic&&)>;
+  DiagnosticList() = default;
+  explicit DiagnosticList(Sink sink) : sink_(std::move(sink)) {}
+
+  void Add(Diagnostic diagnostic) {
+    ++(diagnostic.severity == Severity::error ? errors_ : warnings_);
+    if (sink_) {
+      sink_(std::move(diagnostic));
+    } else {
+      items_.push_back(std::move(diagnostic));
+    }
+  }
+  void Reserve(std::size_t count) {
+    if (!sink_) items_.reserve(items_.size() + count);
+  }
+  // Empty when the diagnostics go to a sink.
   const std::vector<Diagnostic>& Items() const { return items_; }
   std::vector<Diagnostic> TakeItems() && { return std::move(items_); }
-  int ErrorCount() const;
-  int WarningCount() const;
+  int ErrorCount() const { return errors_; }
+  int WarningCount() const { return warnings_; }
 
  private:
+  Sink sink_;
   std::vector<Diagnostic> items_;
+  int errors_ = 0;
+  int warnings_ = 0;
 };
 
 // "file:line:column: error: message", leaving out a line or column of 0.
 std::string FormatDiagnostic(const Diagnostic& diagnostic);
+// The same appended to `out`, with no text made in between.
+void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out);
 
 }  // namespace streetmap

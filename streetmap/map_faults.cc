@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "common/text_utils.h"
 
@@ -22,67 +22,70 @@ uint32_t EndKey(const street::StreetSegment& segment, int end) {
   return end == 1 ? PointKey(segment.coord1, segment.coord2) : PointKey(segment.coord3, segment.coord4);
 }
 
-int SegmentCount(const street::SegmentTable& segments) {
-  return std::clamp(segments.lastSegment + 1, 0, street::kSegmentCapacity);
-}
+// What was found for one segment; the faults are given out segment by
+// segment from these, so that they need no sorting.
+struct SegmentFaults {
+  bool zeroLength = false;
+  int duplicateOf = -1;
+  bool dangling[2] = {false, false};
+  int repeatsEntry = -1;
+};
 
-int NameCount(const street::NameTable& names) {
-  return std::clamp(names.lastName + 1, 0, street::kNameCapacity);
-}
-
-void FindZeroLengthAndDuplicates(const street::SegmentTable& segments, int count,
-                                 std::vector<MapFault>& faults) {
+void FindZeroLengthAndDuplicates(const street::SegmentTable& segments, std::vector<SegmentFaults>& found) {
   // Each segment as the pair of its end points, the smaller first, so that
-  // both directions give the same key; sorted, equal keys stand together.
+  // both directions give the same key; sorted, equal keys stand together,
+  // the earliest segment first.
+  const int count = static_cast<int>(found.size());
   std::vector<std::pair<uint64_t, int>> keys;
-  keys.reserve(static_cast<std::size_t>(count));
+  keys.reserve(found.size());
   for (int i = 0; i < count; ++i) {
     const uint32_t a = EndKey(segments.records[i], 1);
     const uint32_t b = EndKey(segments.records[i], 2);
-    if (a == b) faults.push_back({MapFaultKind::zeroLength, i});
+    found[i].zeroLength = a == b;
     keys.emplace_back((uint64_t{std::min(a, b)} << 32) | std::max(a, b), i);
   }
   std::sort(keys.begin(), keys.end());
-  // Sorted by key, then index: the first of a run is the earliest segment.
   for (std::size_t i = 0; i < keys.size();) {
     std::size_t next = i + 1;
     for (; next < keys.size() && keys[next].first == keys[i].first; ++next) {
-      faults.push_back({MapFaultKind::duplicate, keys[next].second, keys[i].second});
+      found[keys[next].second].duplicateOf = keys[i].second;
     }
     i = next;
   }
 }
 
-void FindDanglingEnds(const street::SegmentTable& segments, int count, std::vector<MapFault>& faults) {
-  // Every end point of a segment of some length; a point that stands once
-  // meets no other segment. A zero-length segment is a fault of its own.
-  std::vector<std::tuple<uint32_t, int, int>> ends;
-  ends.reserve(2 * static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const uint32_t a = EndKey(segments.records[i], 1);
-    const uint32_t b = EndKey(segments.records[i], 2);
-    if (a == b) continue;
-    ends.emplace_back(a, i, 1);
-    ends.emplace_back(b, i, 2);
+void FindDanglingEnds(const street::SegmentTable& segments, std::vector<SegmentFaults>& found) {
+  // Every end point of a segment of some length, as one key: the point,
+  // then the segment and the end, so that a sort brings equal points
+  // together. A point that stands once meets no other segment; a
+  // zero-length segment is a fault of its own.
+  std::vector<uint64_t> ends;
+  ends.reserve(2 * found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].zeroLength) continue;
+    const uint64_t segment = static_cast<uint64_t>(i) << 1;
+    ends.push_back((uint64_t{EndKey(segments.records[i], 1)} << 32) | segment);
+    ends.push_back((uint64_t{EndKey(segments.records[i], 2)} << 32) | segment | 1);
   }
   std::sort(ends.begin(), ends.end());
   for (std::size_t i = 0; i < ends.size();) {
     std::size_t next = i + 1;
-    while (next < ends.size() && std::get<0>(ends[next]) == std::get<0>(ends[i])) ++next;
+    while (next < ends.size() && (ends[next] >> 32) == (ends[i] >> 32)) ++next;
     if (next == i + 1) {
-      faults.push_back({MapFaultKind::danglingEnd, std::get<1>(ends[i]), -1, std::get<2>(ends[i])});
+      const auto low = static_cast<uint32_t>(ends[i]);
+      found[low >> 1].dangling[low & 1] = true;
     }
     i = next;
   }
 }
 
-void FindRepeatedNames(const street::SegmentTable& segments, int count, const street::NameTable& names,
-                       std::vector<MapFault>& faults) {
-  const int nameCount = NameCount(names);
+void FindRepeatedNames(const street::SegmentTable& segments, const street::NameTable& names,
+                       std::vector<SegmentFaults>& found) {
+  const int nameCount = std::clamp(names.lastName + 1, 0, street::kNameCapacity);
   std::vector<int> firstUse(static_cast<std::size_t>(nameCount), -1);
-  for (int i = 0; i < count; ++i) {
+  for (int i = static_cast<int>(found.size()) - 1; i >= 0; --i) {
     const int index = segments.records[i].nameIndex;
-    if (index >= 0 && index < nameCount && firstUse[index] < 0) firstUse[index] = i;
+    if (index >= 0 && index < nameCount) firstUse[index] = i;
   }
   // The latest earlier entry of each text.
   std::unordered_map<std::string_view, int> latest;
@@ -91,7 +94,7 @@ void FindRepeatedNames(const street::SegmentTable& segments, int count, const st
     const std::string_view text = street::FieldText(names.entries[n], street::kNameEntrySize);
     auto [place, added] = latest.try_emplace(text, n);
     if (added) continue;
-    if (firstUse[n] >= 0) faults.push_back({MapFaultKind::repeatedName, firstUse[n], place->second});
+    if (firstUse[n] >= 0) found[firstUse[n]].repeatsEntry = place->second;
     place->second = n;
   }
 }
@@ -99,14 +102,22 @@ void FindRepeatedNames(const street::SegmentTable& segments, int count, const st
 }  // namespace
 
 std::vector<MapFault> FindMapFaults(const street::SegmentTable& segments, const street::NameTable& names) {
-  const int count = SegmentCount(segments);
+  const int count = std::clamp(segments.lastSegment + 1, 0, street::kSegmentCapacity);
+  std::vector<SegmentFaults> found(static_cast<std::size_t>(count));
+  FindZeroLengthAndDuplicates(segments, found);
+  FindDanglingEnds(segments, found);
+  FindRepeatedNames(segments, names, found);
+
   std::vector<MapFault> faults;
-  FindZeroLengthAndDuplicates(segments, count, faults);
-  FindDanglingEnds(segments, count, faults);
-  FindRepeatedNames(segments, count, names, faults);
-  std::stable_sort(faults.begin(), faults.end(), [](const MapFault& a, const MapFault& b) {
-    return std::tie(a.segment, a.kind, a.end) < std::tie(b.segment, b.kind, b.end);
-  });
+  for (int i = 0; i < count; ++i) {
+    const SegmentFaults& f = found[i];
+    if (f.zeroLength) faults.push_back({MapFaultKind::zeroLength, i});
+    if (f.duplicateOf >= 0) faults.push_back({MapFaultKind::duplicate, i, f.duplicateOf});
+    for (int end = 1; end <= 2; ++end) {
+      if (f.dangling[end - 1]) faults.push_back({MapFaultKind::danglingEnd, i, -1, end});
+    }
+    if (f.repeatsEntry >= 0) faults.push_back({MapFaultKind::repeatedName, i, f.repeatsEntry});
+  }
   return faults;
 }
 

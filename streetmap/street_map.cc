@@ -1,7 +1,9 @@
 #include "streetmap/street_map.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "common/text_numbers.h"
 #include "common/text_utils.h"
 #include "streetmap/check_text.h"
 #include "streetmap/map_faults.h"
@@ -12,7 +14,19 @@
 namespace streetmap {
 namespace {
 
-std::string Point(int16_t x, int16_t y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+// "(x, y)", made without the temporaries of string concatenation: a map
+// may have thousands of such faults.
+std::string Point(int16_t x, int16_t y) {
+  char text[32];
+  char* end = text;
+  *end++ = '(';
+  end = street::FormatInteger(x, 0, end);
+  *end++ = ',';
+  *end++ = ' ';
+  end = street::FormatInteger(y, 0, end);
+  *end++ = ')';
+  return std::string(text, static_cast<std::size_t>(end - text));
+}
 
 std::string NameOf(const StreetMap& map, int entry) {
   if (entry < 0 || entry >= map.NameCount()) return "\"\"";
@@ -34,9 +48,13 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     const int entry = map.segments->records[i].nameIndex;
     if (entry >= 0 && entry < map.NameCount()) firstUse[static_cast<std::size_t>(entry)] = i;
   }
-  for (const MapFault& fault : FindMapFaults(*map.segments, *map.names)) {
+  const std::vector<MapFault> found = FindMapFaults(*map.segments, *map.names);
+  report.Reserve(found.size());
+  for (const MapFault& fault : found) {
     const street::StreetSegment& segment = map.segments->records[fault.segment];
-    std::string message = text ? "" : "segment " + std::to_string(fault.segment + 1) + ": ";
+    std::string message;
+    message.reserve(64);
+    if (!text) message = "segment " + std::to_string(fault.segment + 1) + ": ";
     int column = columns != nullptr ? (*columns)[fault.segment].coordinate[0] : 0;
     switch (fault.kind) {
       case MapFaultKind::zeroLength:
@@ -46,8 +64,8 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
         message += "the same segment as " + where(fault.other);
         break;
       case MapFaultKind::danglingEnd:
-        message += fault.end == 1 ? "end point " + Point(segment.coord1, segment.coord2)
-                                  : "end point " + Point(segment.coord3, segment.coord4);
+        message += "end point ";
+        message += fault.end == 1 ? Point(segment.coord1, segment.coord2) : Point(segment.coord3, segment.coord4);
         message += " meets no other segment";
         if (columns != nullptr) column = (*columns)[fault.segment].coordinate[fault.end == 1 ? 0 : 2];
         break;
@@ -71,9 +89,10 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
       }
     }
     if (text) {
-      report.Add({fileName, map.lineNumbers[fault.segment], column, Severity::warning, message, fault.segment});
+      report.Add({fileName, map.lineNumbers[fault.segment], column, Severity::warning, std::move(message),
+                  fault.segment});
     } else {
-      report.Add({fileName, 0, 0, Severity::warning, message, fault.segment});
+      report.Add({fileName, 0, 0, Severity::warning, std::move(message), fault.segment});
     }
   }
 }
@@ -104,13 +123,19 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
   StreetMap map = EmptyStreetMap();
   map.source = MapSourceKind::streetText;
   std::vector<SegmentColumns> columns;
-  DiagnosticList found;
-  CheckStreetText(streetText, textFileName, map, columns, found);
-  ReportMapFaults(map, &columns, textFileName, found);
-  // In line order: the faults of the whole map stand with their lines.
-  std::vector<Diagnostic> items = std::move(found).TakeItems();
-  std::stable_sort(items.begin(), items.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-  for (Diagnostic& item : items) report.Add(std::move(item));
+  DiagnosticList lines;
+  CheckStreetText(streetText, textFileName, map, columns, lines);
+  // In line order: the line's own diagnostics, then the faults of the
+  // whole map found at it. Both come in line order, so the faults go
+  // straight through, each after the line diagnostics up to its line.
+  std::vector<Diagnostic> lineItems = std::move(lines).TakeItems();
+  auto next = lineItems.begin();
+  DiagnosticList faults([&](Diagnostic&& fault) {
+    for (; next != lineItems.end() && next->line <= fault.line; ++next) report.Add(std::move(*next));
+    report.Add(std::move(fault));
+  });
+  ReportMapFaults(map, &columns, textFileName, faults);
+  for (; next != lineItems.end(); ++next) report.Add(std::move(*next));
   if (mapInfoText.has_value()) map.info = CheckMapInfo(*mapInfoText, mapInfoFileName, report);
   return map;
 }

@@ -63,7 +63,8 @@ void FindWords(std::string_view text, Span (&words)[5], std::size_t& nameStart) 
 
 // What the class word gives and loses. `classBefore` and `classLine` are
 // the class number in force and the line that set it (0: none).
-void CheckClassWord(std::string_view text, const Span& span, int classBefore, int classLine, int letterCode,
+// True when the word begins with a number, which sets the class from here on.
+bool CheckClassWord(std::string_view text, const Span& span, int classBefore, int classLine, int letterCode,
                     const Place& at) {
   const std::string_view word = span.Of(text);
   std::size_t pos = 0, start = 0;
@@ -73,9 +74,10 @@ void CheckClassWord(std::string_view text, const Span& span, int classBefore, in
   };
   if (word.empty()) {
     at.Warn(WithinLine(text, span.start), "the line has no class word: " + taken());
-    return;
+    return false;
   }
-  if (!FindInteger(word, pos, start) || start != 0) {
+  const bool hasNumber = FindInteger(word, pos, start);
+  if (!hasNumber) {
     at.Warn(span.start, "class word " + Quoted(word) + " has no number: " + taken());
     pos = 0;
   } else {
@@ -119,6 +121,7 @@ void CheckClassWord(std::string_view text, const Span& span, int classBefore, in
                             : "in class word " + Quoted(word) + " only " + Character(counting) + " counts: " +
                                   Quoted(others) + " is ignored");
   }
+  return hasNumber;
 }
 
 void CheckAddressNumber(std::string_view word, std::size_t offset, const Place& at) {
@@ -211,13 +214,15 @@ void ReportRefusal(street::LineError error, std::string_view text, const Place& 
 }
 
 // The warnings of a line that mapgen takes. `text` is the line as mapgen
-// sees it (up to a zero byte), `parsed` what it reads from it.
-void CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int classBefore, int classLine,
-                    const Place& at) {
+// sees it (up to a zero byte), `parsed` what it reads from it. Gives the
+// columns of the line's parts, and whether its class word sets the class.
+bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int classBefore, int classLine,
+                    const Place& at, SegmentColumns& columns) {
   std::size_t pos = 0;
   for (int k = 0; k < 4; ++k) {
     std::size_t start = 0;
     FindInteger(text, pos, start);
+    columns.coordinate[k] = static_cast<int>(start) + 1;
     const int64_t value = IntegerValue(text.substr(start, pos - start));
     if (value < -32768 || value > 32767) {
       const int16_t stored = Low16(value);
@@ -233,7 +238,9 @@ void CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
   Span words[5];
   std::size_t nameStart = 0;
   FindWords(text, words, nameStart);
-  CheckClassWord(text, words[4], classBefore, classLine, street::ClassLetter(parsed.segment.classBits), at);
+  columns.name = static_cast<int>(nameStart) + 1;
+  const bool classSet =
+      CheckClassWord(text, words[4], classBefore, classLine, street::ClassLetter(parsed.segment.classBits), at);
 
   const std::size_t bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
   const std::size_t bar = text.find('|');
@@ -271,6 +278,7 @@ void CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
                   " holds a double quote and is read as a ditto mark: the segment takes the name of the line before");
     }
   }
+  return classSet;
 }
 
 // The lines from `pos` on: LF-ended ones and the bytes after the last LF.
@@ -300,6 +308,11 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
   street::SegmentTable& segments = *map.segments;
   street::NameTable& names = *map.names;
   street::StartStreetTables(segments, names);
+  const std::size_t lines = std::min<std::size_t>(
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), street::kSegmentCapacity);
+  map.addresses.reserve(lines);
+  map.lineNumbers.reserve(lines);
+  columns.reserve(lines);
 
   for (;;) {
     if (segmentSlots >= street::kSegmentCapacity || nameSlots + 1 >= street::kNameCapacity) {
@@ -343,7 +356,7 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
     std::memcpy(work, raw.data(), raw.size());
     work[raw.size()] = '\0';
     char original[kLineBufferSize];
-    std::memcpy(original, work, sizeof work);
+    std::memcpy(original, work, raw.size() + 1);
     const std::string_view visible(original);
     if (visible.size() < raw.size()) {
       at.Warn(visible.size(), "the line holds a zero byte: the rest of the line is ignored");
@@ -369,29 +382,13 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
     // the map is of no use then, and the line is left out of it.
     const bool added = street::AddStreetLine(parsed, segments, names) == street::AddLineResult::taken;
     const Place taken{fileName, report, lineNumber, added ? map.SegmentCount() - 1 : -1};
-    CheckTakenLine(visible, parsed, classBefore, classLine, taken);
-    {
-      // A class word that begins with an integer sets the class from here on.
-      Span words[5];
-      std::size_t nameStart = 0;
-      FindWords(visible, words, nameStart);
-      std::size_t p = 0, s = 0;
-      if (FindInteger(words[4].Of(visible), p, s) && s == 0) classLine = lineNumber;
-    }
+    SegmentColumns place{};
+    if (CheckTakenLine(visible, parsed, classBefore, classLine, taken, place)) classLine = lineNumber;
     ++segmentSlots;
     if (!parsed.ditto) ++nameSlots;
     if (!added) continue;
     map.addresses.push_back(parsed.address);
     map.lineNumbers.push_back(lineNumber);
-
-    SegmentColumns place{};
-    std::size_t scan = 0;
-    for (int& column : place.coordinate) {
-      std::size_t start = 0;
-      FindInteger(visible, scan, start);
-      column = static_cast<int>(start) + 1;
-    }
-    place.name = static_cast<int>(parsed.name.data() - work) + 1;
     columns.push_back(place);
   }
 }
