@@ -11,15 +11,19 @@
 #include <cstdio>
 #include <string>
 
+#include "common/address_record.h"
+#include "common/street_file_codec.h"
+#include "common/street_tables.h"
+
 namespace street_bench {
 
-inline constexpr int kBenchSegments = 4001;
-inline constexpr int kBenchNames = 1501;
-inline constexpr int kBenchNameLength = 29;
-inline constexpr int kBenchTitleLength = 80;
-// 304 + 12 x 4001 + 30 x 1501 bytes of tables and blocks, 20 x 4001 of addresses.
+inline constexpr int kBenchSegments = street::kSegmentCapacity;
+inline constexpr int kBenchNames = street::kNameCapacity;
+inline constexpr int kBenchNameLength = street::kNameMaxLength;
+inline constexpr int kBenchTitleLength = street::kTitleMaxStored;
+// The tables and blocks, then one address record per segment.
 inline constexpr int64_t kBenchStreetFileSize =
-    304 + 32 * int64_t{kBenchSegments} + 30 * int64_t{kBenchNames};
+    street::StreetFileLength(kBenchSegments, kBenchNames) + int64_t{street::kAddressRecordSize} * kBenchSegments;
 
 struct BenchMap {
   std::string streetText;
