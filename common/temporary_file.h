@@ -1,3 +1,5 @@
+// The temporary file: each program's address file, made anew and held under
+// a lock, so that two runs in one directory keep out of each other's way.
 #pragma once
 
 namespace street {
