@@ -86,4 +86,34 @@ TEST(StreetTextCheck, EveryFaultInOneRun) {
   EXPECT_EQ(Check(text, info), expected);
 }
 
+// Handed to a sink as they come, the diagnostics are the same, in line
+// order (a line's own first, then the faults of the map found at it), and
+// counted.
+TEST(StreetTextCheck, ASinkGetsTheSameDiagnosticsInLineOrder) {
+  const std::string text =
+      "0 0 1 0 1 A\n"
+      "1 0 1 1 200 B\n"
+      "1 1 1 1 b C\n"
+      "1 1 0 0 1 " + std::string(30, 'N') + "\n"
+      "0 0 1 0 1 A\n";
+  const std::vector<std::string> expected = {
+      "streets.txt:2:9: warning: class number 200 is over 127 and becomes 72",
+      "streets.txt:2:5: warning: end point (1, 1) meets no other segment",
+      "streets.txt:3:9: warning: class word \"b\" has no number: it takes class number 72 from line 2",
+      "streets.txt:3:1: warning: zero-length segment: both ends are (1, 1)",
+      "streets.txt:4:11: error: street name longer than 29 characters",
+      "streets.txt:5:1: warning: the same segment as line 1",
+      "streets.txt:5:11: warning: street name \"A\" stands on line 1 already: each time it is not on the line right "
+      "after, it uses up a name entry",
+  };
+  EXPECT_EQ(Check(text), expected);
+  std::vector<std::string> sunk;
+  DiagnosticList report([&](streetmap::Diagnostic&& item) { sunk.push_back(FormatDiagnostic(item)); });
+  streetmap::ReadStreetTextMap(text, "streets.txt", std::nullopt, "", report);
+  EXPECT_EQ(sunk, expected);
+  EXPECT_TRUE(report.Items().empty());
+  EXPECT_EQ(report.ErrorCount(), 1);
+  EXPECT_EQ(report.WarningCount(), 6);
+}
+
 }  // namespace
