@@ -73,7 +73,7 @@ void ReportLoadError(street::LoadResult result, const street::StreetFileLoad& lo
   } else if (map.names->lastName != load.nameCountWord) {
     out.Error("the file ends inside the name entries (" + std::to_string(nameCount) + " expected)");
   } else if (static_cast<int64_t>(fileSize) <
-             street::StreetFileLength(segmentCount, nameCount) - street::kBlockSize) {
+             street::StreetFileLayoutOf(*map.segments, *map.names).parameterOffset) {
     out.Error("the file ends inside the title block");
   } else {
     out.Error("the file ends inside the parameter block");
@@ -130,10 +130,9 @@ void CheckNames(const StreetMap& map, const Reporter& out) {
   }
 }
 
-void CheckTitle(std::string_view bytes, const street::StreetFileLoad& load, const street::MapInfo& info,
-                const Reporter& out) {
-  // The title block stands right before the parameter block.
-  const std::size_t at = static_cast<std::size_t>(load.addressRecordsOffset) - 2 * street::kBlockSize;
+void CheckTitle(std::string_view bytes, const StreetMap& map, const Reporter& out) {
+  const street::MapInfo& info = map.info;
+  const auto at = static_cast<std::size_t>(street::StreetFileLayoutOf(*map.segments, *map.names).titleOffset);
   const std::string_view block = bytes.substr(at, street::kBlockSize);
   const std::string_view text = block.substr(0, block.find('\0'));
   const std::size_t cr = text.find('\r');
@@ -189,7 +188,7 @@ void CheckStreetFile(std::string_view bytes, const std::string& fileName, Street
   }
   CheckSegments(map, out);
   CheckNames(map, out);
-  CheckTitle(bytes, load, map.info, out);
+  CheckTitle(bytes, map, out);
   LoadAddresses(bytes.substr(static_cast<std::size_t>(load.addressRecordsOffset)), map, out);
 }
 
