@@ -155,7 +155,10 @@ check_make() {
   cp -r "$source_dir/Makefile" "$source_dir/tools" "$source_dir/bench" "$tree/"
   make_run() {  # TARGET
     status=0
-    STUB_UID=1000 make -s -C "$tree" "$1" > "$work/out" 2>&1 || status=$?
+    # A make that runs this suite (make test PRESET=asan) passes its
+    # variables down through the environment; the tree's own defaults count.
+    STUB_UID=1000 env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u PRESET \
+      make -s -C "$tree" "$1" > "$work/out" 2>&1 || status=$?
     out=$(cat "$work/out")
   }
   all_but mandoc
