@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -57,6 +59,18 @@ void CheckRealLine(std::string_view text, int line, double value, const Place& a
   std::snprintf(shown, sizeof shown, "%.2f", value);
   at.Warn(0, std::string(kFields[line - 1]) + " line does not begin with a number: " + Shown(text) + " gives " +
                  shown);
+}
+
+// The street file keeps each real with six decimals ("%lf"): a value with
+// more comes back rounded.
+void CheckSixDecimals(const char* field, double value, const Place& at) {
+  if (!std::isfinite(value)) return;
+  char kept[400];
+  std::snprintf(kept, sizeof kept, "%f", value);
+  if (std::strtod(kept, nullptr) == value) return;
+  char given[32];
+  std::snprintf(given, sizeof given, "%.15g", value);
+  at.Warn(0, std::string(field) + " " + given + " is stored with six decimals: " + kept);
 }
 
 void CheckBoundaries(std::string_view text, const Place& at) {
@@ -130,11 +144,25 @@ street::MapInfo CheckMapInfo(std::string_view text, const std::string& fileName,
         }
         break;
       }
-      case 1: CheckRealLine(raw, 2, info.mileageScale, at); break;
+      case 1:
+        CheckRealLine(raw, 2, info.mileageScale, at);
+        CheckSixDecimals("the mileage scale", info.mileageScale, at);
+        break;
       case 2: CheckBoundaries(raw, at); break;
-      case 3: CheckRealLine(raw, 4, info.travelCost, at); break;
-      case 4: CheckRealLine(raw, 5, info.mileage, at); break;
-      case 5: CheckSpeeds(raw, at); break;
+      case 3:
+        CheckRealLine(raw, 4, info.travelCost, at);
+        CheckSixDecimals("the travel cost", info.travelCost, at);
+        break;
+      case 4:
+        CheckRealLine(raw, 5, info.mileage, at);
+        CheckSixDecimals("the mileage", info.mileage, at);
+        break;
+      case 5:
+        CheckSpeeds(raw, at);
+        for (double speed : {info.speedHighway, info.speedSurface, info.speedOther}) {
+          CheckSixDecimals("the speed", speed, at);
+        }
+        break;
     }
   }
   if (line == street::kMapInfoLineCount) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
@@ -148,6 +149,56 @@ void CheckTitle(std::string_view bytes, const StreetMap& map, const Reporter& ou
   }
 }
 
+// mapdump writes each real of the map information with two decimals.
+void CheckParameters(const street::MapInfo& info, const Reporter& out) {
+  const std::pair<const char*, double> reals[] = {
+      {"the mileage scale", info.mileageScale}, {"the travel cost", info.travelCost}, {"the mileage", info.mileage},
+      {"the highway speed", info.speedHighway}, {"the surface street speed", info.speedSurface},
+      {"the other speed", info.speedOther}};
+  for (const auto& [field, value] : reals) {
+    char written[400];
+    std::snprintf(written, sizeof written, "%.2f", value);
+    if (std::strtod(written, nullptr) == value) continue;
+    char given[32];
+    std::snprintf(given, sizeof given, "%.15g", value);
+    out.Warn(std::string(field) + " " + given + " is written to the map information file with two decimals: " +
+             written);
+  }
+}
+
+// What mapdump does to an address record as it writes it: whitespace taken
+// out of the texts, a text that fills its field read back shorter, and a
+// record that looks blank not written at all.
+void CheckAddressRecord(const street::AddressRecord& record, int segment, const Reporter& out) {
+  const struct {
+    const char* name;
+    const char* field;
+    std::size_t size;
+  } texts[] = {{"first suffix", record.firstSuffix, street::kSuffixSize},
+               {"second suffix", record.secondSuffix, street::kSuffixSize},
+               {"zip code", record.zipCode, street::kZipCodeSize}};
+  bool allDots = record.firstAddress == 0 && record.secondAddress == 0;
+  bool blank = allDots;
+  for (const auto& text : texts) {
+    const std::string_view value = street::FieldText(text.field, text.size);
+    allDots = allDots && !value.empty() && value[0] == '.';
+    blank = blank && (value.empty() || value == ".");
+    if (value.size() == text.size) {
+      out.Warn(SegmentName(segment) + "the " + text.name + " " + Quoted(value) +
+                   " fills its field without a zero byte: its street text reads back as " +
+                   Quoted(value.substr(0, text.size - 1)), segment);
+    }
+    if (std::any_of(value.begin(), value.end(), street::IsWhitespace)) {
+      out.Warn(SegmentName(segment) + "the " + text.name + " " + Quoted(value) +
+                   " holds whitespace, which mapdump takes out", segment);
+    }
+  }
+  if (allDots && !blank) {
+    out.Warn(SegmentName(segment) + "its address record holds only numbers of 0 and texts that begin with \".\": "
+             "mapdump writes no address part for it", segment);
+  }
+}
+
 // One record per segment from the tail: a record that the end cuts short
 // keeps the blank record's bytes where it lacks its own.
 void LoadAddresses(std::string_view tail, StreetMap& map, const Reporter& out) {
@@ -155,7 +206,12 @@ void LoadAddresses(std::string_view tail, StreetMap& map, const Reporter& out) {
   const int segmentCount = map.SegmentCount();
   map.addresses.resize(static_cast<std::size_t>(segmentCount));
   const std::span tailBytes(reinterpret_cast<const uint8_t*>(tail.data()), tail.size());
-  for (int i = 0; i < segmentCount; ++i) street::ReadAddressRecordAt(tailBytes, i, map.addresses[i]);
+  for (int i = 0; i < segmentCount; ++i) {
+    street::ReadAddressRecordAt(tailBytes, i, map.addresses[i]);
+    if (static_cast<std::size_t>(i) * street::kAddressRecordSize < tail.size()) {
+      CheckAddressRecord(map.addresses[i], i, out);
+    }
+  }
   const std::size_t whole = tail.size() / street::kAddressRecordSize;
   const std::size_t cut = tail.size() % street::kAddressRecordSize;
   const std::size_t records = whole + (cut != 0 ? 1 : 0);
@@ -189,6 +245,7 @@ void CheckStreetFile(std::string_view bytes, const std::string& fileName, Street
   CheckSegments(map, out);
   CheckNames(map, out);
   CheckTitle(bytes, map, out);
+  CheckParameters(map.info, out);
   LoadAddresses(bytes.substr(static_cast<std::size_t>(load.addressRecordsOffset)), map, out);
 }
 

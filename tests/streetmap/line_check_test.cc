@@ -162,6 +162,9 @@ TEST(MapInfoCheck, TableOfCases) {
       {"a title of 81", Long('t', 81) + "\n1\n1 2\n1\n1\n1 2 3\n",
        {"m.txt:1:81: warning: the title is longer than 80 characters: it is cut to its first 80"}},
       {"a seventh line", "T\n1\n1 2\n1\n1\n1 2 3\nmore\n", {"m.txt:7:1: warning: the lines after the sixth are ignored"}},
+      {"a real with seven decimals", "T\n1\n1 2\n0.1234567\n1\n1 2 3.0000001\n",
+       {"m.txt:4:1: warning: the travel cost 0.1234567 is stored with six decimals: 0.123457",
+        "m.txt:6:1: warning: the speed 3.0000001 is stored with six decimals: 3.000000"}},
       {"a value the parameter block cannot hold", "T\n1e400\n1 2\n1\n1\n1 2 3\n",
        {"m.txt: error: map parameters cannot be stored: a value is not a number or its text is too long"}},
   };

@@ -134,6 +134,19 @@ TEST(StreetFileCheck, WhatMapdumpChanges) {
        {"s.str: warning: segments 3 to 3 have no address record: they have no address information"}},
       {"records past the last segment", With([](StreetFileParts& p) { p.tail += std::string(30, '\0'); }).Bytes(),
        {"s.str: warning: 2 address records past the last segment are ignored"}},
+      {"parameters with more than two decimals",
+       With([](StreetFileParts& p) { p.parameterBlock = Block("1.000000 32000 32000 0.255000 30.000000 10.000000 30.000000 55.000000 "); }).Bytes(),
+       {"s.str: warning: the travel cost 0.255 is written to the map information file with two decimals: 0.26"}},
+      {"address texts that do not read back",
+       With([](StreetFileParts& p) {
+         p.tail = AddressBytes(1, "NOR", 2, "S", "54021") + AddressBytes(0, ".X", 0, ".", ".") +
+                  AddressBytes(3, "N", 4, "S", "5 021");
+       }).Bytes(),
+       {"s.str: warning: segment 1: the first suffix \"NOR\" fills its field without a zero byte: its street text "
+        "reads back as \"NO\"",
+        "s.str: warning: segment 2: its address record holds only numbers of 0 and texts that begin with \".\": "
+        "mapdump writes no address part for it",
+        "s.str: warning: segment 3: the zip code \"5 021\" holds whitespace, which mapdump takes out"}},
       {"the same segment twice",
        With([](StreetFileParts& p) {
          p.lastSegment = 3;
