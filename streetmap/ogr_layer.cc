@@ -317,18 +317,18 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
   }
   const int fieldCount = request.withAddresses ? kFeatureFieldCount : kBaseFieldCount;
   for (int i = 0; i < fieldCount; ++i) {
-    const FeatureFieldSpec& spec = kFeatureFields[i];
-    OGRFieldDefn field(shortNames ? spec.shortName : spec.name,
-                       spec.isInteger ? OFTInteger : OFTString);
+    const FeatureFieldSpec& fieldEntry = kFeatureFields[i];
+    OGRFieldDefn field(shortNames ? fieldEntry.shortName : fieldEntry.name,
+                       fieldEntry.isInteger ? OFTInteger : OFTString);
     if (shortNames) {
       // Widths in bytes of UTF-8: a code page character takes up to three.
-      int width = spec.field == FeatureField::name ? 3 * street::kNameMaxLength
-                  : spec.field == FeatureField::zipCode ? 15
-                  : spec.isInteger ? 11 : 6;
+      int width = fieldEntry.field == FeatureField::name ? 3 * street::kNameMaxLength
+                  : fieldEntry.field == FeatureField::zipCode ? 15
+                  : fieldEntry.isInteger ? 11 : 6;
       field.SetWidth(width);
     }
     if (layer->CreateField(&field) != OGRERR_NONE) {
-      error = errors.Message(std::string("GDAL cannot create the field ") + spec.name);
+      error = errors.Message(std::string("GDAL cannot create the field ") + fieldEntry.name);
       return false;
     }
   }
@@ -414,9 +414,9 @@ FieldValue ValueOf(OGRFeature& feature, int index) {
   return value;
 }
 
-int FieldIndex(OGRFeatureDefn& definition, const FeatureFieldSpec& spec) {
-  int index = definition.GetFieldIndex(spec.name);
-  return index >= 0 ? index : definition.GetFieldIndex(spec.shortName);
+int FieldIndex(OGRFeatureDefn& definition, const FeatureFieldSpec& fieldEntry) {
+  int index = definition.GetFieldIndex(fieldEntry.name);
+  return index >= 0 ? index : definition.GetFieldIndex(fieldEntry.shortName);
 }
 
 const FeatureFieldSpec& Spec(FeatureField field) { return kFeatureFields[static_cast<int>(field)]; }
