@@ -1,6 +1,7 @@
 #include "streetmap/map_faults.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,32 @@ uint32_t EndKey(const street::StreetSegment& segment, int end) {
   return end == 1 ? PointKey(segment.coord1, segment.coord2) : PointKey(segment.coord3, segment.coord4);
 }
 
+// Sorts `items` by key(item), a number of `keyBits` bits, keeping items of
+// equal keys in the order they came: a radix sort, lowest digit first, in
+// linear time. (A comparison sort of a map's end points, spread over the
+// whole plane, took a third of the whole-map checks.)
+template <typename Item, typename Key>
+void StableRadixSort(std::vector<Item>& items, int keyBits, Key key) {
+  constexpr int kDigitBits = 11;
+  constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
+  std::vector<Item> sorted(items.size());
+  std::array<uint32_t, kDigitMask + 1> start;
+  for (int shift = 0; shift < keyBits; shift += kDigitBits) {
+    start.fill(0);
+    for (const Item& item : items) ++start[(key(item) >> shift) & kDigitMask];
+    // A digit that all items share moves none of them.
+    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
+    uint32_t sum = 0;
+    for (uint32_t& first : start) {
+      const uint32_t count = first;
+      first = sum;
+      sum += count;
+    }
+    for (const Item& item : items) sorted[start[(key(item) >> shift) & kDigitMask]++] = item;
+    items.swap(sorted);
+  }
+}
+
 // What was found for one segment; the faults are given out segment by
 // segment from these, so that they need no sorting.
 struct SegmentFaults {
@@ -33,8 +60,8 @@ struct SegmentFaults {
 
 void FindZeroLengthAndDuplicates(const street::SegmentTable& segments, std::vector<SegmentFaults>& found) {
   // Each segment as the pair of its end points, the smaller first, so that
-  // both directions give the same key; sorted, equal keys stand together,
-  // the earliest segment first.
+  // both directions give the same key; sorted (stable), equal keys stand
+  // together, the earliest segment first.
   const int count = static_cast<int>(found.size());
   std::vector<std::pair<uint64_t, int>> keys;
   keys.reserve(found.size());
@@ -44,7 +71,7 @@ void FindZeroLengthAndDuplicates(const street::SegmentTable& segments, std::vect
     found[i].zeroLength = a == b;
     keys.emplace_back((uint64_t{std::min(a, b)} << 32) | std::max(a, b), i);
   }
-  std::sort(keys.begin(), keys.end());
+  StableRadixSort(keys, 64, [](const std::pair<uint64_t, int>& key) { return key.first; });
   for (std::size_t i = 0; i < keys.size();) {
     std::size_t next = i + 1;
     for (; next < keys.size() && keys[next].first == keys[i].first; ++next) {
@@ -58,7 +85,7 @@ void FindDanglingEnds(const street::SegmentTable& segments, std::vector<SegmentF
   // Every end point of a segment of some length, as one key: the point,
   // then the segment and the end, so that a sort brings equal points
   // together. A point that stands once meets no other segment; a
-  // zero-length segment is a fault of its own.
+  // zero-length segment is a fault of its own. Only the point is sorted on.
   std::vector<uint64_t> ends;
   ends.reserve(2 * found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -67,7 +94,7 @@ void FindDanglingEnds(const street::SegmentTable& segments, std::vector<SegmentF
     ends.push_back((uint64_t{EndKey(segments.records[i], 1)} << 32) | segment);
     ends.push_back((uint64_t{EndKey(segments.records[i], 2)} << 32) | segment | 1);
   }
-  std::sort(ends.begin(), ends.end());
+  StableRadixSort(ends, 32, [](uint64_t end) { return end >> 32; });
   for (std::size_t i = 0; i < ends.size();) {
     std::size_t next = i + 1;
     while (next < ends.size() && (ends[next] >> 32) == (ends[i] >> 32)) ++next;
@@ -108,7 +135,12 @@ std::vector<MapFault> FindMapFaults(const street::SegmentTable& segments, const 
   FindDanglingEnds(segments, found);
   FindRepeatedNames(segments, names, found);
 
+  std::size_t faultCount = 0;
+  for (const SegmentFaults& f : found) {
+    faultCount += f.zeroLength + (f.duplicateOf >= 0) + f.dangling[0] + f.dangling[1] + (f.repeatsEntry >= 0);
+  }
   std::vector<MapFault> faults;
+  faults.reserve(faultCount);
   for (int i = 0; i < count; ++i) {
     const SegmentFaults& f = found[i];
     if (f.zeroLength) faults.push_back({MapFaultKind::zeroLength, i});

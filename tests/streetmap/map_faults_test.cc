@@ -1,7 +1,9 @@
 // The faults of a map as a whole, found over the segment table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -109,6 +111,61 @@ TEST(MapFaults, AFullTableOfOneChain) {
   for (int i = 0; i < street::kSegmentCapacity; ++i) lines.push_back({i, -i, i + 1, -(i + 1)});
   EXPECT_EQ(Faults(Make(lines)),
             (std::vector<Found>{{kDangling, 0, -1, 1}, {kDangling, street::kSegmentCapacity - 1, -1, 2}}));
+}
+
+// A full table whose points are spread over the whole plane (every bit of
+// a coordinate differs somewhere), drawn from a pool small enough that
+// many ends meet and some segments repeat, against the faults found by
+// comparing every pair of segments.
+TEST(MapFaults, AFullTableOfSpreadPointsAgreesWithEveryPairCompared) {
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<int> coordinate(-32768, 32767);
+  std::vector<std::pair<int, int>> pool(2500);
+  for (auto& point : pool) point = {coordinate(random), coordinate(random)};
+  pool[7] = {-32768, 32767};
+  pool[8] = {32767, -32768};
+  std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+  std::vector<Line> lines;
+  for (int i = 0; i < street::kSegmentCapacity; ++i) {
+    const auto a = pool[pick(random)];
+    const auto b = pool[pick(random)];
+    lines.push_back({a.first, a.second, b.first, b.second});
+  }
+  lines[100] = lines[99];                                                      // the same
+  lines[200] = {lines[50].x2, lines[50].y2, lines[50].x1, lines[50].y1};       // reversed
+  lines[300] = {lines[300].x1, lines[300].y1, lines[300].x1, lines[300].y1};  // zero length
+
+  std::vector<Found> expected;
+  auto same = [](int ax, int ay, int bx, int by) { return ax == bx && ay == by; };
+  for (int i = 0; i < street::kSegmentCapacity; ++i) {
+    const Line& s = lines[i];
+    const bool zero = same(s.x1, s.y1, s.x2, s.y2);
+    if (zero) expected.emplace_back(kZero, i, -1, 0);
+    for (int j = 0; j < i; ++j) {
+      const Line& t = lines[j];
+      if ((same(s.x1, s.y1, t.x1, t.y1) && same(s.x2, s.y2, t.x2, t.y2)) ||
+          (same(s.x1, s.y1, t.x2, t.y2) && same(s.x2, s.y2, t.x1, t.y1))) {
+        expected.emplace_back(kDuplicate, i, j, 0);
+        break;
+      }
+    }
+    if (zero) continue;
+    for (int end = 1; end <= 2; ++end) {
+      const int x = end == 1 ? s.x1 : s.x2, y = end == 1 ? s.y1 : s.y2;
+      bool meets = false;
+      for (int j = 0; j < street::kSegmentCapacity && !meets; ++j) {
+        const Line& t = lines[j];
+        if (j == i || same(t.x1, t.y1, t.x2, t.y2)) continue;
+        meets = same(x, y, t.x1, t.y1) || same(x, y, t.x2, t.y2);
+      }
+      if (!meets) expected.emplace_back(kDangling, i, -1, end);
+    }
+  }
+  ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const Found& f) { return std::get<0>(f) == kDangling; }),
+            100);
+  ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const Found& f) { return std::get<0>(f) == kDuplicate; }),
+            1);
+  EXPECT_EQ(Faults(Make(lines)), expected);
 }
 
 }  // namespace
