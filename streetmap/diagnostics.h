@@ -28,7 +28,11 @@ class DiagnosticList {
   DiagnosticList() = default;
   explicit DiagnosticList(Sink sink) : sink_(std::move(sink)) {}
 
-  void Add(Diagnostic diagnostic) {
+  // A sink that only reads the diagnostic leaves it to the caller, who may
+  // fill it again for the next one (a map's thousands of warnings then
+  // need no text of their own each).
+  void Add(const Diagnostic& diagnostic) { Add(Diagnostic(diagnostic)); }
+  void Add(Diagnostic&& diagnostic) {
     ++(diagnostic.severity == Severity::error ? errors_ : warnings_);
     if (sink_) {
       sink_(std::move(diagnostic));

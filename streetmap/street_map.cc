@@ -14,9 +14,9 @@
 namespace streetmap {
 namespace {
 
-// "(x, y)", made without the temporaries of string concatenation: a map
-// may have thousands of such faults.
-std::string Point(int16_t x, int16_t y) {
+// "(x, y)" appended, with no text made in between: a map may have
+// thousands of such faults.
+void AppendPoint(int16_t x, int16_t y, std::string& out) {
   char text[32];
   char* end = text;
   *end++ = '(';
@@ -25,7 +25,7 @@ std::string Point(int16_t x, int16_t y) {
   *end++ = ' ';
   end = street::FormatInteger(y, 0, end);
   *end++ = ')';
-  return std::string(text, static_cast<std::size_t>(end - text));
+  out.append(text, end);
 }
 
 std::string NameOf(const StreetMap& map, int entry) {
@@ -50,22 +50,36 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
   }
   const std::vector<MapFault> found = FindMapFaults(*map.segments, *map.names);
   report.Reserve(found.size());
+  // One diagnostic filled again for each fault: a sink that prints it
+  // leaves its text, and the next message goes where the last one was.
+  Diagnostic diagnostic;
+  diagnostic.severity = Severity::warning;
   for (const MapFault& fault : found) {
     const street::StreetSegment& segment = map.segments->records[fault.segment];
-    std::string message;
-    message.reserve(64);
-    if (!text) message = "segment " + std::to_string(fault.segment + 1) + ": ";
+    std::string& message = diagnostic.message;
+    message.clear();
+    if (!text) {
+      message += "segment ";
+      message += std::to_string(fault.segment + 1);
+      message += ": ";
+    }
     int column = columns != nullptr ? (*columns)[fault.segment].coordinate[0] : 0;
     switch (fault.kind) {
       case MapFaultKind::zeroLength:
-        message += "zero-length segment: both ends are " + Point(segment.coord1, segment.coord2);
+        message += "zero-length segment: both ends are ";
+        AppendPoint(segment.coord1, segment.coord2, message);
         break;
       case MapFaultKind::duplicate:
-        message += "the same segment as " + where(fault.other);
+        message += "the same segment as ";
+        message += where(fault.other);
         break;
       case MapFaultKind::danglingEnd:
         message += "end point ";
-        message += fault.end == 1 ? Point(segment.coord1, segment.coord2) : Point(segment.coord3, segment.coord4);
+        if (fault.end == 1) {
+          AppendPoint(segment.coord1, segment.coord2, message);
+        } else {
+          AppendPoint(segment.coord3, segment.coord4, message);
+        }
         message += " meets no other segment";
         if (columns != nullptr) column = (*columns)[fault.segment].coordinate[fault.end == 1 ? 0 : 2];
         break;
@@ -88,12 +102,11 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
         break;
       }
     }
-    if (text) {
-      report.Add({fileName, map.lineNumbers[fault.segment], column, Severity::warning, std::move(message),
-                  fault.segment});
-    } else {
-      report.Add({fileName, 0, 0, Severity::warning, std::move(message), fault.segment});
-    }
+    diagnostic.fileName = fileName;  // a list that keeps the diagnostic takes it whole
+    diagnostic.line = text ? map.lineNumbers[fault.segment] : 0;
+    diagnostic.column = text ? column : 0;
+    diagnostic.segment = fault.segment;
+    report.Add(std::move(diagnostic));
   }
 }
 
