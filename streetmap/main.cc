@@ -1,6 +1,7 @@
 // streetmap: one command with a subcommand for every job on a street map.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -38,13 +39,26 @@ int main(int argc, char** argv) {
   program.require_subcommand(1, 1);
   program.fallthrough(false);
   int status = 0;
-  streetmap::AddBuildCommand(program, status);
-  streetmap::AddDumpCommand(program, status);
-  streetmap::AddInfoCommand(program, status);
-  streetmap::AddCheckCommand(program, status);
-  streetmap::AddDrawCommand(program, status);
-  streetmap::AddExportCommand(program, status);
-  streetmap::AddImportCommand(program, status);
+  // A first word that names a command sets up that command alone (the
+  // options of all seven took a tenth of a millisecond of every run); any
+  // other sets up all of them, for the help and the messages that list them.
+  struct Command {
+    const char* name;
+    void (*add)(CLI::App&, int&);
+  };
+  static constexpr Command kCommands[] = {
+      {"build", streetmap::AddBuildCommand}, {"dump", streetmap::AddDumpCommand},
+      {"info", streetmap::AddInfoCommand},   {"check", streetmap::AddCheckCommand},
+      {"draw", streetmap::AddDrawCommand},   {"export", streetmap::AddExportCommand},
+      {"import", streetmap::AddImportCommand},
+  };
+  const Command* chosen = nullptr;
+  for (const Command& command : kCommands) {
+    if (argc > 1 && std::strcmp(argv[1], command.name) == 0) chosen = &command;
+  }
+  for (const Command& command : kCommands) {
+    if (chosen == nullptr || chosen == &command) command.add(program, status);
+  }
   program.footer("Run 'streetmap COMMAND --help' for a command's options; see streetmap(1).");
 
   // A first word that names no command is told as such, not as a missing one.
