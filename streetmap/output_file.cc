@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -219,6 +220,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     error = Failure(path, errno);
     return false;
   }
+  // The bytes go straight into `bytes`, sized at once for a regular file
+  // (one byte over, which tells a file that grew), twice as large whenever
+  // it fills otherwise: no second copy and no chunk on the stack.
+  std::size_t room = 65536;
   struct stat status;
   if (fstat(fd, &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
@@ -227,27 +232,32 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
       return false;
     }
     if (S_ISREG(status.st_mode) && status.st_size > 0 && status.st_size <= kInputSizeLimit) {
-      bytes.reserve(static_cast<std::size_t>(status.st_size));
+      room = static_cast<std::size_t>(status.st_size) + 1;
     }
   }
-  char chunk[65536];
+  constexpr auto kMostRoom = static_cast<std::size_t>(kInputSizeLimit) + 1;
+  std::size_t size = 0;
   for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (size == bytes.size()) bytes.resize(size == 0 ? room : std::min(2 * size, kMostRoom));
+    ssize_t got = read(fd, bytes.data() + size, bytes.size() - size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error = Failure(path, errno);
       close(fd);
+      bytes.clear();
       return false;
     }
     if (got == 0) break;
-    if (static_cast<long long>(bytes.size()) + got > kInputSizeLimit) {
+    size += static_cast<std::size_t>(got);
+    if (size > static_cast<std::size_t>(kInputSizeLimit)) {
       error = Failure(path, EFBIG);
       close(fd);
+      bytes.clear();
       return false;
     }
-    bytes.append(chunk, static_cast<std::size_t>(got));
   }
   close(fd);
+  bytes.resize(size);
   return true;
 }
 

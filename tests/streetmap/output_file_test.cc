@@ -1,7 +1,12 @@
 // Whole-or-nothing outputs and inputs read whole, on the file system.
 #include "streetmap/output_file.h"
 
+#include <unistd.h>
+
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +40,27 @@ TEST(OutputFile, SeveralOutputsNoneReplacedWhenOneFails) {
 TEST(OutputFile, ReadsWholeAndRefusesEndlessInputs) {
   TempDir dir;
   std::string big(200000, 'x');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
   dir.Write("big", big);
   std::string bytes, error;
   ASSERT_TRUE(ReadWholeFile((dir / "big").string(), bytes, error));
+  EXPECT_EQ(bytes, big);
+  // A pipe has no size to go by: what is read grows as it comes.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    std::string_view left = big;
+    while (!left.empty()) {
+      const ssize_t written = write(ends[1], left.data(), left.size());
+      if (written <= 0) break;
+      left.remove_prefix(static_cast<std::size_t>(written));
+    }
+    close(ends[1]);
+  });
+  const bool read = ReadWholeFile("/dev/fd/" + std::to_string(ends[0]), bytes, error);
+  writer.join();
+  close(ends[0]);
+  ASSERT_TRUE(read) << error;
   EXPECT_EQ(bytes, big);
   EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes, error));
   EXPECT_EQ(error, "/dev/zero: File too large");
