@@ -128,29 +128,49 @@ void FindRepeatedNames(const street::SegmentTable& segments, const street::NameT
 
 }  // namespace
 
-std::vector<MapFault> FindMapFaults(const street::SegmentTable& segments, const street::NameTable& names) {
+namespace {
+
+std::vector<SegmentFaults> FindSegmentFaults(const street::SegmentTable& segments, const street::NameTable& names) {
   const int count = std::clamp(segments.lastSegment + 1, 0, street::kSegmentCapacity);
   std::vector<SegmentFaults> found(static_cast<std::size_t>(count));
   FindZeroLengthAndDuplicates(segments, found);
   FindDanglingEnds(segments, found);
   FindRepeatedNames(segments, names, found);
+  return found;
+}
 
+// Gives out the faults segment by segment, in the order of their kinds.
+template <typename Take>
+void GiveFaults(const std::vector<SegmentFaults>& found, Take&& take) {
+  const int count = static_cast<int>(found.size());
+  for (int i = 0; i < count; ++i) {
+    const SegmentFaults& f = found[i];
+    if (f.zeroLength) take(MapFault{MapFaultKind::zeroLength, i});
+    if (f.duplicateOf >= 0) take(MapFault{MapFaultKind::duplicate, i, f.duplicateOf});
+    for (int end = 1; end <= 2; ++end) {
+      if (f.dangling[end - 1]) take(MapFault{MapFaultKind::danglingEnd, i, -1, end});
+    }
+    if (f.repeatsEntry >= 0) take(MapFault{MapFaultKind::repeatedName, i, f.repeatsEntry});
+  }
+}
+
+}  // namespace
+
+std::vector<MapFault> FindMapFaults(const street::SegmentTable& segments, const street::NameTable& names) {
+  const std::vector<SegmentFaults> found = FindSegmentFaults(segments, names);
   std::size_t faultCount = 0;
   for (const SegmentFaults& f : found) {
     faultCount += f.zeroLength + (f.duplicateOf >= 0) + f.dangling[0] + f.dangling[1] + (f.repeatsEntry >= 0);
   }
   std::vector<MapFault> faults;
   faults.reserve(faultCount);
-  for (int i = 0; i < count; ++i) {
-    const SegmentFaults& f = found[i];
-    if (f.zeroLength) faults.push_back({MapFaultKind::zeroLength, i});
-    if (f.duplicateOf >= 0) faults.push_back({MapFaultKind::duplicate, i, f.duplicateOf});
-    for (int end = 1; end <= 2; ++end) {
-      if (f.dangling[end - 1]) faults.push_back({MapFaultKind::danglingEnd, i, -1, end});
-    }
-    if (f.repeatsEntry >= 0) faults.push_back({MapFaultKind::repeatedName, i, f.repeatsEntry});
-  }
+  GiveFaults(found, [&faults](const MapFault& fault) { faults.push_back(fault); });
   return faults;
+}
+
+void ForEachMapFault(const street::SegmentTable& segments, const street::NameTable& names,
+                     const std::function<void(const MapFault&)>& take) {
+  GiveFaults(FindSegmentFaults(segments, names), take);
 }
 
 }  // namespace streetmap

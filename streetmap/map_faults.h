@@ -2,6 +2,7 @@
 // The faults of a map as a whole that a map maintainer wants to see:
 // found in O(n log n) over the segment table, never by comparing every pair.
 
+#include <functional>
 #include <vector>
 
 #include "common/street_tables.h"
@@ -27,5 +28,10 @@ struct MapFault {
 // In segment order, then by kind.
 std::vector<MapFault> FindMapFaults(const street::SegmentTable& segments,
                                     const street::NameTable& names);
+
+// The same faults in the same order, each handed to `take` as it comes,
+// with no list of them all (a map may have thousands).
+void ForEachMapFault(const street::SegmentTable& segments, const street::NameTable& names,
+                     const std::function<void(const MapFault&)>& take);
 
 }  // namespace streetmap

@@ -48,13 +48,11 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     const int entry = map.segments->records[i].nameIndex;
     if (entry >= 0 && entry < map.NameCount()) firstUse[static_cast<std::size_t>(entry)] = i;
   }
-  const std::vector<MapFault> found = FindMapFaults(*map.segments, *map.names);
-  report.Reserve(found.size());
   // One diagnostic filled again for each fault: a sink that prints it
   // leaves its text, and the next message goes where the last one was.
   Diagnostic diagnostic;
   diagnostic.severity = Severity::warning;
-  for (const MapFault& fault : found) {
+  ForEachMapFault(*map.segments, *map.names, [&](const MapFault& fault) {
     const street::StreetSegment& segment = map.segments->records[fault.segment];
     std::string& message = diagnostic.message;
     message.clear();
@@ -107,7 +105,7 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     diagnostic.column = text ? column : 0;
     diagnostic.segment = fault.segment;
     report.Add(std::move(diagnostic));
-  }
+  });
 }
 
 // A street file begins with its header text: "Street" as the first word;

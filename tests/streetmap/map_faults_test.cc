@@ -165,7 +165,13 @@ TEST(MapFaults, AFullTableOfSpreadPointsAgreesWithEveryPairCompared) {
             100);
   ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const Found& f) { return std::get<0>(f) == kDuplicate; }),
             1);
-  EXPECT_EQ(Faults(Make(lines)), expected);
+  const Tables tables = Make(lines);
+  EXPECT_EQ(Faults(tables), expected);
+  std::vector<Found> handed;
+  streetmap::ForEachMapFault(*tables.segments, *tables.names, [&handed](const MapFault& f) {
+    handed.emplace_back(f.kind, f.segment, f.other, f.end);
+  });
+  EXPECT_EQ(handed, expected);
 }
 
 }  // namespace
