@@ -53,8 +53,9 @@ bool AsInteger(const FieldValue& value, int64_t& out) {
       out = value.integer;
       return true;
     case FieldValue::Kind::real:
-      if (!std::isfinite(value.real) || value.real != std::trunc(value.real) ||
-          std::fabs(value.real) > 9e15) {
+      // Whole and within 9e15: the conversion is exact there.
+      if (!std::isfinite(value.real) || std::fabs(value.real) > 9e15 ||
+          static_cast<double>(static_cast<int64_t>(value.real)) != value.real) {
         return false;
       }
       out = static_cast<int64_t>(value.real);
@@ -325,7 +326,8 @@ bool RowToMapInfo(const MapInfoRow& row, const CodePage& codePage, street::MapIn
     double value = row.values[i];
     bool isBoundary = i == 1 || i == 2;
     if (!std::isfinite(value) ||
-        (isBoundary && (value != std::trunc(value) || value < -32768 || value > 32767))) {
+        (isBoundary && (value < -32768 || value > 32767 ||
+                        static_cast<double>(static_cast<int32_t>(value)) != value))) {
       error = std::string("map_info: ") + kMapInfoFieldNames[i + 1] + " " + FormatNumber(value) +
               (isBoundary ? " is not a whole number of 16 bits" : " is not a number");
       return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -329,6 +330,42 @@ TEST(FeatureMapping, AddressFieldsThatDoNotFitAreRefused) {
             "feature 5: second_address 2147483648 is not a whole number of 32 bits");
   // Without -a the address fields are not looked at.
   EXPECT_TRUE(FeaturesToMap({suffix}, ImportRules{}, *codePage, map).ok);
+}
+
+// A real number stands for a whole one only when it is whole: the cut of
+// its fraction is never taken.
+TEST(FeatureMapping, RealsForWholeNumbersMustBeWhole) {
+  auto codePage = Cp437();
+  struct Case {
+    double real;
+    bool taken;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {{7.0, true},  {-3.0, true},   {-0.0, true}, {2.5, false},
+                        {-0.5, false}, {1e16, false}, {nan, false}, {2147483647.0, true}};
+  for (const Case& c : cases) {
+    SourceFeature feature = Line(1, {{0, 0}, {1, 1}});
+    Role(feature, FeatureRole::secondAddress) = Real(c.real);
+    ImportRules rules;
+    rules.withAddresses = true;
+    StreetMap map;
+    ImportOutcome outcome = FeaturesToMap({feature}, rules, *codePage, map);
+    EXPECT_EQ(outcome.ok, c.taken) << c.real;
+    if (outcome.ok && c.taken) {
+      EXPECT_EQ(map.addresses[0].secondAddress, static_cast<int32_t>(c.real));
+    }
+  }
+  street::MapInfo info = street::DefaultMapInfo();
+  std::string error;
+  for (const Case& c : {Case{-32768.0, true}, Case{32767.0, true}, Case{12.5, false}, Case{-32767.5, false}}) {
+    MapInfoRow row = MapInfoToRow(info, *codePage);
+    row.values[1] = c.real;
+    street::MapInfo back;
+    EXPECT_EQ(RowToMapInfo(row, *codePage, back, error), c.taken) << c.real;
+    if (c.taken) {
+      EXPECT_EQ(back.boundary1, static_cast<int16_t>(c.real));
+    }
+  }
 }
 
 TEST(FeatureMapping, TheTablesCapacitiesAreKeptWithoutCutting) {
