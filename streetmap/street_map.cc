@@ -51,7 +51,6 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
   // One diagnostic filled again for each fault: a sink that prints it
   // leaves its text, and the next message goes where the last one was.
   Diagnostic diagnostic;
-  diagnostic.severity = Severity::warning;
   ForEachMapFault(*map.segments, *map.names, [&](const MapFault& fault) {
     const street::StreetSegment& segment = map.segments->records[fault.segment];
     std::string& message = diagnostic.message;
@@ -100,7 +99,9 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
         break;
       }
     }
-    diagnostic.fileName = fileName;  // a list that keeps the diagnostic takes it whole
+    // Every field set again: a list that keeps the diagnostic takes it whole.
+    diagnostic.fileName = fileName;
+    diagnostic.severity = Severity::warning;
     diagnostic.line = text ? map.lineNumbers[fault.segment] : 0;
     diagnostic.column = text ? column : 0;
     diagnostic.segment = fault.segment;
