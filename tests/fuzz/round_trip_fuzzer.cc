@@ -28,7 +28,6 @@
 
 namespace {
 
-using street_test::Block;
 using street_test::Rounded;
 using street_test::Shown;
 using street_test::White;
@@ -71,19 +70,26 @@ void AppendField(std::string& out, Input& in, std::size_t width, std::size_t max
   for (std::size_t i = length + 1; i < width; ++i) out += static_cast<char>(in.Byte());
 }
 
-std::string Field(Input& in, std::size_t width, std::size_t maxLength, std::string_view excluded) {
-  std::string field;
-  AppendField(field, in, width, maxLength, excluded);
-  return field;
-}
-
 const std::string_view kNameExcluded("\0\r\n|", 4);  // a line end, the bar
 const std::string_view kTitleExcluded("\0\n", 2);
 const std::string_view kAddressExcluded("\0|", 2);
 
+// Kept from one input to the next, so that its storage is reused.
 struct Map {
-  std::string file;  // the first street file
-  std::vector<std::string> names;
+  void Clear() {
+    file.clear();
+    nameBlock.clear();
+    names.clear();
+    nameIndexes.clear();
+    classBits.clear();
+    records.clear();
+    tail.clear();
+    title.clear();
+    parameterBlock.clear();
+  }
+  std::string file;       // the first street file
+  std::string nameBlock;  // the name entries, 30 bytes each
+  std::vector<std::string_view> names;  // each entry's text, in nameBlock
   std::vector<int> nameIndexes;
   std::vector<uint16_t> classBits;
   std::string records;
@@ -110,11 +116,11 @@ std::string RealToken(Input& in, double& value) {
   return text;
 }
 
-Map Build(Input& in) {
-  Map map;
+const Map& Build(Input& in) {
+  static Map map;
+  map.Clear();
   const char* headers[] = {"Street File Version 2.0", "Street File Version 1.0", "Street Map Release 2.0"};
-  std::string header = headers[in.Byte() % 3];
-  header.resize(100, '\0');
+  const std::string_view header = headers[in.Byte() % 3];
 
   uint8_t pick = in.Byte();
   const int namesAsked = pick == 255 ? in.Word() % (street::kNameCapacity + 1) : pick % 24;
@@ -124,10 +130,10 @@ Map Build(Input& in) {
   // made of the zeros past its end would only repeat one line thousands of
   // times (full tables are the unit round trip's).
   int nameCount = 0;
-  std::vector<std::string> entries;
-  for (; nameCount < namesAsked && !in.UsedUp(); ++nameCount) {
-    entries.push_back(Field(in, 30, 29, kNameExcluded));
-    map.names.push_back(entries.back().substr(0, entries.back().find('\0')));
+  for (; nameCount < namesAsked && !in.UsedUp(); ++nameCount) AppendField(map.nameBlock, in, 30, 29, kNameExcluded);
+  for (int n = 0; n < nameCount; ++n) {
+    const std::string_view entry = std::string_view(map.nameBlock).substr(30 * static_cast<std::size_t>(n), 30);
+    map.names.push_back(entry.substr(0, entry.find('\0')));
   }
   int current = nameCount > 0 ? 0 : -1;
   int segmentCount = 0;
@@ -146,18 +152,12 @@ Map Build(Input& in) {
   // refuses on the first line: the first segment's name has none.
   if (segmentCount > 0 && map.nameIndexes[0] >= 0 && map.nameIndexes[0] < nameCount) {
     const std::size_t first = static_cast<std::size_t>(map.nameIndexes[0]);
-    for (std::string* text : {&entries[first], &map.names[first]}) {
-      for (char& c : *text) {
-        if (c == '"') c = 'Q';
-      }
+    for (std::size_t i = 30 * first; i < 30 * first + 30; ++i) {
+      if (map.nameBlock[i] == '"') map.nameBlock[i] = 'Q';
     }
   }
-  std::string nameBlock;
-  for (const std::string& entry : entries) nameBlock += entry;
 
-  map.title = Field(in, 100, 95, kTitleExcluded);
-  std::string titleBlock = map.title;
-  map.title.resize(map.title.find('\0'));
+  AppendField(map.title, in, 100, 95, kTitleExcluded);  // the title block; cut to its text at the end
 
   std::string text, plain;
   int real = 0;
@@ -188,8 +188,16 @@ Map Build(Input& in) {
   if (cut > 0 && map.tail.size() >= cut) map.tail.resize(map.tail.size() - cut);
   map.addresses = in.Byte() % 3 != 0;
 
-  map.file = header + Word16(segmentCount - 1) + map.records + Word16(nameCount - 1) + nameBlock + titleBlock +
-             map.parameterBlock + map.tail;
+  map.file.append(header);
+  map.file.resize(100, '\0');
+  map.file += Word16(segmentCount - 1);
+  map.file += map.records;
+  map.file += Word16(nameCount - 1);
+  map.file += map.nameBlock;
+  map.file += map.title;  // the whole title block
+  map.file += map.parameterBlock;
+  map.file += map.tail;
+  map.title.resize(map.title.find('\0'));
   return map;
 }
 
@@ -224,25 +232,30 @@ void AppendAddressAfter(std::string& tail, const Map& map, std::size_t i) {
   tail += Padded(zip.substr(0, 5), 6);
 }
 
-std::string Predict(const Map& map) {
-  std::vector<std::string> entries;
-  std::string records, tail;
+const std::string& Predict(const Map& map) {
+  static std::string names, records, tail, expected;
+  names.clear();
+  records.clear();
+  tail.clear();
+  int entries = 0;
   int lines = 0;
   int index = -1;
   const int segmentCount = static_cast<int>(map.nameIndexes.size());
   for (int i = 0; i < segmentCount; ++i) {
-    if (static_cast<int>(entries.size()) >= street::kNameCapacity) break;
+    if (entries >= street::kNameCapacity) break;
     const int nameIndex = map.nameIndexes[static_cast<std::size_t>(i)];
     if (i == 0 || nameIndex != map.nameIndexes[static_cast<std::size_t>(i) - 1]) {
-      std::string name;
+      std::string_view name;
       if (nameIndex >= 0 && nameIndex < static_cast<int>(map.names.size())) name = map.names[static_cast<std::size_t>(nameIndex)];
       // A name with a double quote comes back as a ditto mark: the name
       // of the line before, no new entry.
-      if (name.find('"') == std::string::npos) {
+      if (name.find('"') == std::string_view::npos) {
         std::size_t start = 0;
         while (start < name.size() && White(name[start])) ++start;
-        entries.push_back(name.substr(start));
-        index = static_cast<int>(entries.size()) - 1;
+        const std::size_t at = names.size();
+        names.append(name.substr(start));
+        names.resize(at + 30, '\0');
+        index = entries++;
       }
     }
     const int bits = map.classBits[static_cast<std::size_t>(i)];
@@ -253,19 +266,30 @@ std::string Predict(const Map& map) {
     if (map.addresses) AppendAddressAfter(tail, map, static_cast<std::size_t>(i));
     ++lines;
   }
-  std::string names;
-  for (const std::string& entry : entries) names += Padded(entry, 30);
-  std::string title = map.title.substr(0, map.title.find('\r')).substr(0, 95).substr(0, 80);
-  const std::string titleBlock = Block(title);
+  std::string_view title = map.title;
+  title = title.substr(0, title.find('\r')).substr(0, 95).substr(0, 80);
   char text[200];
   const double* r = map.reals;
   const int length = std::snprintf(text, sizeof text, "%f %d %d %f %f %f %f %f ", Rounded(r[0]), map.boundaries[0],
                                    map.boundaries[1], Rounded(r[1]), Rounded(r[2]), Rounded(r[3]), Rounded(r[4]),
                                    Rounded(r[5]));
-  std::string parameterBlock = titleBlock;
-  parameterBlock.replace(0, static_cast<std::size_t>(length) + 1, std::string(text, static_cast<std::size_t>(length)) + '\0');
-  return Block("Street File Version 2.0") + Word16(lines - 1) + records + Word16(static_cast<int>(entries.size()) - 1) +
-         names + titleBlock + parameterBlock + tail;
+  expected.clear();
+  expected.append("Street File Version 2.0");
+  expected.resize(100, '\0');
+  expected += Word16(lines - 1);
+  expected += records;
+  expected += Word16(entries - 1);
+  expected += names;
+  const std::size_t titleAt = expected.size();
+  expected.append(title);
+  expected.resize(titleAt + 100, '\0');
+  // The parameter text over a copy of the title block.
+  char parameterBlock[100];
+  std::memcpy(parameterBlock, expected.data() + titleAt, sizeof parameterBlock);
+  expected.append(parameterBlock, sizeof parameterBlock);
+  expected.replace(titleAt + 100, static_cast<std::size_t>(length) + 1, text, static_cast<std::size_t>(length) + 1);
+  expected += tail;
+  return expected;
 }
 
 // ---- The two programs in-process ----
@@ -296,9 +320,9 @@ std::string Mapgen(const Texts& texts, bool addresses) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Input in(data, size);
-  const Map map = Build(in);
+  const Map& map = Build(in);
   const std::string second = Mapgen(Mapdump(map.file, map.addresses), map.addresses);
-  const std::string expected = Predict(map);
+  const std::string& expected = Predict(map);
   if (second != expected) {
     std::size_t at = 0;
     while (at < second.size() && at < expected.size() && second[at] == expected[at]) ++at;
