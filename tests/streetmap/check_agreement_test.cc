@@ -11,8 +11,8 @@ namespace {
 // Pieces of lines, right and wrong, that the reader treats differently.
 const char* const kNumbers[] = {"0", "10", "-5", "32767", "-32768", "40000", "+5", "x", "7a", "99999999999", "--1", ""};
 const char* const kClassWords[] = {"3a", "12b", "12bb", "12Bb", "200", "-1", "c", "7z", "", "300c", "0",
-                                   "12345678901234567890123456789012345678901234567890123456789012345678901234567890"
-                                   "1234567890123456789012345678901234567890"};
+                                   ("12345678901234567890123456789012345678901234567890123456789012345678901234567890"
+                                    "1234567890123456789012345678901234567890")};
 const char* const kNames[] = {"MAIN ST", "\"", "A \"B\" C", "", "THIS STREET NAME IS FAR TOO LONG", "ELM ST ",
                               "A | 1 N 2 S 54021", "B| 1", "C | D | E", "N\rX", "OAK | 12A NORTH X S 1234567"};
 const char* const kEnds[] = {"\n", "\r\n", "\n", "\n"};
