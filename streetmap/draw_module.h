@@ -23,9 +23,4 @@ struct DrawModule {
   bool (*readPng)(std::string_view bytes, Pixels& pixels, std::string& error);
 };
 
-// A module beside the program (../libexec/streetmap/NAME from its
-// directory), opened once, and the address of its entry function; null
-// with the reason when it cannot be had.
-void* ProgramModuleEntry(const char* fileName, const char* entryName, std::string& error);
-
 }  // namespace streetmap
