@@ -208,7 +208,13 @@ TEST(StreetFileDecode, TablesFilledToTheirCapacities) {
   parts.lastSegment = 4000;
   for (int i = 0; i < 4001; ++i) parts.records += Record(i, -i, 2 * i, 7, i % 1501, 0x0105);
   parts.lastName = 1500;
-  for (int i = 0; i < 1501; ++i) parts.names += Entry("N" + std::to_string(i));
+  // The name built piece by piece: GCC 12 at -O3 takes "N" + to_string
+  // for an overlapping copy (a false -Wrestrict).
+  for (int i = 0; i < 1501; ++i) {
+    std::string name = "N";
+    name += std::to_string(i);
+    parts.names += Entry(name);
+  }
   const std::string bytes = parts.Bytes();
   ASSERT_EQ(bytes.substr(100, 2), std::string("\xA0\x0F"));
   Loaded loaded = Load(bytes);
