@@ -419,7 +419,7 @@ int FieldIndex(OGRFeatureDefn& definition, const FeatureFieldSpec& fieldEntry) {
   return index >= 0 ? index : definition.GetFieldIndex(fieldEntry.shortName);
 }
 
-const FeatureFieldSpec& Spec(FeatureField field) { return kFeatureFields[static_cast<int>(field)]; }
+const FeatureFieldSpec& FieldEntryOf(FeatureField field) { return kFeatureFields[static_cast<int>(field)]; }
 
 bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfoRow>& info,
                     std::string& error) {
@@ -568,11 +568,11 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
   std::array<int, kFeatureRoleCount> fields;
   fields.fill(-1);
   auto role = [&](FeatureRole r) -> int& { return fields[static_cast<int>(r)]; };
-  result.exportSchema = FieldIndex(definition, Spec(FeatureField::segment)) >= 0 &&
-                        FieldIndex(definition, Spec(FeatureField::name)) >= 0 &&
-                        FieldIndex(definition, Spec(FeatureField::nameIndex)) >= 0 &&
-                        FieldIndex(definition, Spec(FeatureField::classNumber)) >= 0 &&
-                        FieldIndex(definition, Spec(FeatureField::classLetter)) >= 0;
+  result.exportSchema = FieldIndex(definition, FieldEntryOf(FeatureField::segment)) >= 0 &&
+                        FieldIndex(definition, FieldEntryOf(FeatureField::name)) >= 0 &&
+                        FieldIndex(definition, FieldEntryOf(FeatureField::nameIndex)) >= 0 &&
+                        FieldIndex(definition, FieldEntryOf(FeatureField::classNumber)) >= 0 &&
+                        FieldIndex(definition, FieldEntryOf(FeatureField::classLetter)) >= 0;
   const std::string nameField = request.nameField.empty() ? "name" : request.nameField;
   role(FeatureRole::name) = definition.GetFieldIndex(nameField.c_str());
   if (role(FeatureRole::name) < 0 && !request.nameField.empty()) {
@@ -586,13 +586,13 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
       return false;
     }
   } else if (result.exportSchema) {
-    role(FeatureRole::classNumber) = FieldIndex(definition, Spec(FeatureField::classNumber));
-    role(FeatureRole::classLetter) = FieldIndex(definition, Spec(FeatureField::classLetter));
+    role(FeatureRole::classNumber) = FieldIndex(definition, FieldEntryOf(FeatureField::classNumber));
+    role(FeatureRole::classLetter) = FieldIndex(definition, FieldEntryOf(FeatureField::classLetter));
   } else {
     role(FeatureRole::classWord) = definition.GetFieldIndex("class");
   }
   if (result.exportSchema && request.nameField.empty()) {
-    role(FeatureRole::nameIndex) = FieldIndex(definition, Spec(FeatureField::nameIndex));
+    role(FeatureRole::nameIndex) = FieldIndex(definition, FieldEntryOf(FeatureField::nameIndex));
   }
   const std::pair<FeatureRole, FeatureField> addressFields[] = {
       {FeatureRole::firstAddress, FeatureField::firstAddress},
@@ -600,7 +600,7 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
       {FeatureRole::secondAddress, FeatureField::secondAddress},
       {FeatureRole::secondSuffix, FeatureField::secondSuffix},
       {FeatureRole::zipCode, FeatureField::zipCode}};
-  for (const auto& [r, field] : addressFields) role(r) = FieldIndex(definition, Spec(field));
+  for (const auto& [r, field] : addressFields) role(r) = FieldIndex(definition, FieldEntryOf(field));
 
   std::unique_ptr<OGRSpatialReference> source;
   if (const OGRSpatialReference* srs = layer->GetSpatialRef()) {
