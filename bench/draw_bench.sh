@@ -8,6 +8,7 @@
 # BIN_DIR holds streetmap, make_bench_map and bench_runner.
 # BENCH_RECORD=0 leaves bench/RESULTS.md alone.
 set -euo pipefail
+. "$(dirname "$0")/table_lib.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "$1" && pwd)
 pairs=${2:-21}
@@ -36,8 +37,6 @@ echo "draw bench: timing $pairs pairs after $warmup warm-up pairs"
   :: rm=rsvg.png rsvg-convert -w 2000 -o rsvg.png map.svg >time.png
 "$bin/bench_runner" time "$pairs" "$warmup" rm=out.svg "${draw[@]}" -o out.svg \
   :: rm=copy.svg cp map.svg copy.svg >time.svg
-value() { awk -v key="$2" '$1 == key { print $2 }' "$1"; }
-verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "not met" }'; }
 
 table=$work/table.md
 {
@@ -61,16 +60,5 @@ echo
 cat "$table"
 
 if [ "$record" = "1" ]; then
-  results="$root/bench/RESULTS.md"
-  if grep -q '<!-- draw bench table -->' "$results"; then
-    awk -v table="$table" '
-      /<!-- draw bench table -->/ { print; while ((getline line < table) > 0) print line; skipping = 1; next }
-      /<!-- end of draw bench table -->/ { skipping = 0 }
-      !skipping { print }' "$results" >"$results.new"
-    mv "$results.new" "$results"
-  else
-    { echo; echo "## streetmap draw"; echo; echo "<!-- draw bench table -->"; cat "$table"
-      echo "<!-- end of draw bench table -->"; } >>"$results"
-  fi
-  echo "draw bench: the table is kept in bench/RESULTS.md"
+  record_table draw "streetmap draw" "$table"
 fi

@@ -10,6 +10,7 @@
 # to leave bench/RESULTS.md alone, BENCH_BIN to take the programs from
 # another build tree than the release preset's.
 set -euo pipefail
+. "$(dirname "$0")/table_lib.sh"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 pairs=${BENCH_PAIRS:-41}
@@ -47,8 +48,6 @@ echo "gis bench: timing $pairs pairs after $warmup warm-up pairs"
   :: rm=ogr.gpkg ogr2ogr -f GPKG ogr.gpkg map.geojson >time.export
 "$bin/bench_runner" time "$pairs" "$warmup" rm=out.str "$bin/streetmap" import map.gpkg -o out.str -a \
   :: rm=ogr.geojson ogr2ogr -f GeoJSON ogr.geojson map.gpkg streets >time.import
-value() { awk -v key="$2" '$1 == key { print $2 }' "$1"; }
-verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "missed" }'; }
 
 table="$work/table.md"
 {
@@ -72,17 +71,5 @@ echo
 cat "$table"
 
 if [ "$record" = "1" ]; then
-  results="$root/bench/RESULTS.md"
-  if grep -q '<!-- gis bench table -->' "$results"; then
-    awk -v table="$table" '
-      /<!-- gis bench table -->/ { print; while ((getline line < table) > 0) print line; skipping = 1; next }
-      /<!-- end of gis bench table -->/ { skipping = 0 }
-      !skipping { print }' "$results" >"$results.new"
-    mv "$results.new" "$results"
-  else
-    { echo; echo "## streetmap export and import against ogr2ogr"; echo
-      echo "<!-- gis bench table -->"; cat "$table"; echo "<!-- end of gis bench table -->"; } >>"$results"
-  fi
-  echo
-  echo "gis bench: the table is kept in bench/RESULTS.md"
+  record_table gis "streetmap export and import against ogr2ogr" "$table"
 fi

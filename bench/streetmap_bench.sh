@@ -7,6 +7,7 @@
 # BIN_DIR holds streetmap, mapgen, make_bench_map, bench_runner and
 # bench_idle. BENCH_RECORD=0 leaves bench/RESULTS.md alone.
 set -euo pipefail
+. "$(dirname "$0")/table_lib.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "$1" && pwd)
 pairs=${2:-41}
@@ -63,8 +64,6 @@ rss_check_chained=$(rss "$sm" check chained.txt -i mapinfo.txt)
 rss_info=$(rss "$sm" info map.str)
 rss_version=$(rss "$sm" --version)
 
-value() { awk -v key="$2" '$1 == key { print $2 }' "$1"; }
-verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "-") ? "-" : (a <= b) ? "met" : "not met" }'; }
 row() {  # name, label, target ratio, rss
   local file="time.$1"
   printf '| %s | %.2f ms | %.2f ms | **%s** (%s to %s) | ≤ %s: %s | %s KiB (+%s): %s |\n' "$2" \
@@ -94,16 +93,5 @@ echo
 cat "$table"
 
 if [ "$record" = "1" ]; then
-  results="$root/bench/RESULTS.md"
-  if grep -q '<!-- streetmap bench table -->' "$results"; then
-    awk -v table="$table" '
-      /<!-- streetmap bench table -->/ { print; while ((getline line < table) > 0) print line; skipping = 1; next }
-      /<!-- end of streetmap bench table -->/ { skipping = 0 }
-      !skipping { print }' "$results" >"$results.new"
-    mv "$results.new" "$results"
-  else
-    { echo; echo "## streetmap build, dump, check and info"; echo; echo "<!-- streetmap bench table -->"; cat "$table"
-      echo "<!-- end of streetmap bench table -->"; } >>"$results"
-  fi
-  echo "streetmap bench: the table is kept in bench/RESULTS.md"
+  record_table streetmap "streetmap build, dump, check and info" "$table"
 fi
