@@ -29,10 +29,20 @@ TEST(DiskSpace, NeverOverflowsAndFailsForAMissingDirectory) {
   TempDir dir;
   int64_t freeBytes = -1;
   std::string name = (dir / "x").string();
-  ASSERT_EQ(DiskFreeBytes(name.c_str(), freeBytes), 1);
+  // Other tests write and delete files meanwhile: the boundary is judged
+  // on a measure that stood still around both questions.
+  int equalNeed = -1, smallerNeed = -1;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    ASSERT_EQ(DiskFreeBytes(name.c_str(), freeBytes), 1);
+    equalNeed = HasDiskSpace(name.c_str(), freeBytes);
+    smallerNeed = HasDiskSpace(name.c_str(), freeBytes - 1);
+    int64_t after = -1;
+    ASSERT_EQ(DiskFreeBytes(name.c_str(), after), 1);
+    if (after == freeBytes) break;
+  }
   EXPECT_GT(freeBytes, 0);
-  EXPECT_EQ(HasDiskSpace(name.c_str(), freeBytes), 0) << "equal to the need is not enough";
-  EXPECT_EQ(HasDiskSpace(name.c_str(), freeBytes - 1), 1);
+  EXPECT_EQ(equalNeed, 0) << "equal to the need is not enough";
+  EXPECT_EQ(smallerNeed, 1);
   std::string missing = (dir / "no/such/dir/x").string();
   EXPECT_EQ(DiskFreeBytes(missing.c_str(), freeBytes), 0);
   EXPECT_EQ(freeBytes, 0);
