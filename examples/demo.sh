@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Converts the bundled example map with mapgen, then back to text with
 # mapdump and to a street file again with mapgen, and shows the dialogues
-# and that the round trip gave the same street file. Usage: demo.sh BIN_DIR
+# and that the round trip gave the same street file; then takes it through
+# a GeoPackage and back, checks it and draws it (BIN_DIR/../demo/).
+# Usage: demo.sh BIN_DIR
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -69,3 +71,14 @@ else
   echo "== the round trip through the GeoPackage changed the street file"
   exit 1
 fi
+
+echo
+echo "== streetmap check streets.txt: every problem at once, in the form editors jump to"
+"$bin/streetmap" check streets.txt -i mapinfo.txt 2>&1
+pictures=$(cd "$bin/.." && pwd)/demo
+mkdir -p "$pictures"
+echo "== streetmap draw: the map as a picture and as a web page"
+"$bin/streetmap" draw streets.txt -i mapinfo.txt -o "$pictures/lakeside.png"
+"$bin/streetmap" draw streets.txt -i mapinfo.txt -o "$pictures/lakeside.html"
+echo "   $pictures/lakeside.png"
+echo "   $pictures/lakeside.html (open it in a browser: drag, zoom, point at a street)"
