@@ -14,6 +14,7 @@
 #include "common/street_file_codec.h"
 #include "common/street_text_codec.h"
 #include "support/street_file_builder.h"
+#include "support/table_builder.h"
 
 namespace street {
 namespace {
@@ -23,6 +24,7 @@ using street_test::Block;
 using street_test::Entry;
 using street_test::kBlankAddress;
 using street_test::Record;
+using street_test::Segment;
 using street_test::StreetFileParts;
 
 std::span<const uint8_t> Span(const std::string& bytes) {
@@ -30,17 +32,6 @@ std::span<const uint8_t> Span(const std::string& bytes) {
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-StreetSegment Segment(int x1, int y1, int x2, int y2, int nameIndex, int classBits) {
-  StreetSegment s{};
-  s.coord1 = static_cast<int16_t>(x1);
-  s.coord2 = static_cast<int16_t>(y1);
-  s.coord3 = static_cast<int16_t>(x2);
-  s.coord4 = static_cast<int16_t>(y2);
-  s.nameIndex = static_cast<int16_t>(nameIndex);
-  s.classBits = static_cast<uint16_t>(classBits);
-  return s;
-}
 
 // Two segments of MAIN ST and one of OAK AVE, a title, the defaults.
 struct SmallMap {

@@ -12,6 +12,7 @@
 #include "common/street_text_codec.h"
 #include "support/memory_file.h"
 #include "support/street_file_builder.h"
+#include "support/table_builder.h"
 
 namespace mapdump {
 namespace {
@@ -20,20 +21,10 @@ using street::AddressRecord;
 using street::StreetSegment;
 using street_test::AddressBytes;
 using street_test::MemoryFile;
+using street_test::Segment;
 
 street::SegmentTable segments;
 street::NameTable names;
-
-StreetSegment Segment(int coord1, int coord2, int coord3, int coord4, int nameIndex, int classBits) {
-  StreetSegment segment{};
-  segment.coord1 = static_cast<int16_t>(coord1);
-  segment.coord2 = static_cast<int16_t>(coord2);
-  segment.coord3 = static_cast<int16_t>(coord3);
-  segment.coord4 = static_cast<int16_t>(coord4);
-  segment.nameIndex = static_cast<int16_t>(nameIndex);
-  segment.classBits = static_cast<uint16_t>(classBits);
-  return segment;
-}
 
 void SetTables(const std::vector<StreetSegment>& records, const std::vector<std::string>& entries) {
   std::memset(&segments, 0, sizeof segments);
