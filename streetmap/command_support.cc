@@ -89,21 +89,22 @@ void ReportStreetFileRefusal(std::string_view bytes, const std::string& fileName
 }
 
 bool WriteOutputs(const std::vector<std::pair<std::string, std::string_view>>& outputs,
-                  const std::vector<std::string>& inputs) {
+                  const std::vector<std::string>& inputs, const std::vector<std::string>& staleNames) {
   std::string error;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (OutputIsAnInput(outputs[i].first, inputs, error)) {
+  for (const auto& output : outputs) {
+    if (OutputIsAnInput(output.first, inputs, error)) {
       PrintError(error);
       return false;
     }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (street::SameFile(outputs[i].first.c_str(), outputs[j].first.c_str())) {
-        PrintError(outputs[i].first + ": named for two outputs");
-        return false;
-      }
-    }
   }
-  if (WriteWholeFiles(outputs, error)) return true;
+  if (WriteWholeFiles(outputs, error, staleNames)) return true;
+  PrintError(error);
+  return false;
+}
+
+bool CheckOutput(const std::string& path, const OutputFormat& format, const std::vector<std::string>& inputs) {
+  std::string error;
+  if (CheckOutputPlace(path, format, error) && !OutputIsAnInput(path, inputs, error)) return true;
   PrintError(error);
   return false;
 }

@@ -15,6 +15,7 @@
 
 #include "streetmap/code_page.h"
 #include "streetmap/diagnostics.h"
+#include "streetmap/output_file.h"
 #include "streetmap/street_map.h"
 
 namespace streetmap {
@@ -67,11 +68,16 @@ std::optional<StreetMap> LoadMap(const std::string& path, const std::string& map
 // check tells them (the reader with its diagnostics runs only then).
 void ReportStreetFileRefusal(std::string_view bytes, const std::string& fileName);
 
-// Writes each (path, bytes) whole or not at all, after refusing any output
-// that is one of the inputs or another output of the run; false after
-// printing the reason.
+// Writes each (path, bytes) as the output layer promises (output_file.h),
+// after refusing any output that is one of the inputs or another output of
+// the run; false after printing the reason.
 bool WriteOutputs(const std::vector<std::pair<std::string, std::string_view>>& outputs,
-                  const std::vector<std::string>& inputs);
+                  const std::vector<std::string>& inputs, const std::vector<std::string>& staleNames = {});
+
+// Before any work: refuses an output that cannot take the format (a stream
+// for a format that needs a file, a terminal for binary bytes) or that is
+// one of the inputs; false after printing the reason.
+bool CheckOutput(const std::string& path, const OutputFormat& format, const std::vector<std::string>& inputs);
 
 // Writes the bytes to standard output; false after printing the reason.
 bool WriteStandardOutput(std::string_view bytes);

@@ -1,6 +1,7 @@
 // streetmap export: a map as a line layer of a GIS format, one feature per
 // segment, through GDAL.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,11 +31,46 @@ struct ExportOptions {
   std::string targetSrs;
   std::string geoTransform;
   std::string encoding = kDefaultCodePage;
+  std::string layer = kStreetLayerName;
+  bool overwrite = false;
 };
 
 int Fail(const std::string& message) {
   PrintError(message);
   return 1;
+}
+
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A file of the same directory as `path`.
+std::string Beside(const std::string& path, const std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+}
+
+// What the driver writes, for the checks before any work.
+OutputFormat FormatOf(const std::string& driverName) {
+  if (driverName == "GPKG") return {"a GeoPackage", true, true};
+  if (driverName == "ESRI Shapefile") return {"a Shapefile", true, true};
+  for (const char* text : {"GeoJSON", "GeoJSONSeq", "CSV", "GML", "KML", "GPX"}) {
+    if (driverName == text) return {text, false, false};
+  }
+  return {driverName, false, true};
+}
+
+// The files the writer made, each where it goes: the output as named for
+// its own file, the other files of a set beside it.
+std::vector<std::pair<std::string, std::string_view>> PlacesOf(const std::vector<WrittenFile>& files,
+                                                                const std::string& output) {
+  std::vector<std::pair<std::string, std::string_view>> places;
+  for (const WrittenFile& file : files) {
+    const bool own = files.size() == 1 || file.name == BaseOf(output);
+    places.emplace_back(own ? output : Beside(output, file.name), file.bytes);
+  }
+  return places;
 }
 
 int RunExport(const ExportOptions& options) {
@@ -55,6 +91,9 @@ int RunExport(const ExportOptions& options) {
   if (gis == nullptr) return Fail(error);
   std::string driverName;
   if (!gis->findOutputDriver(options.output, options.format, driverName, error)) return Fail(error);
+  if (!CheckOutput(options.output, FormatOf(driverName), inputs)) return 1;
+  OutputTarget target;
+  if (!ResolveOutput(options.output, target, error)) return Fail(error);
 
   std::string bytes;
   if (!ReadInput(options.map, bytes)) return 1;
@@ -78,6 +117,12 @@ int RunExport(const ExportOptions& options) {
   if (report.ErrorCount() > 0) return 1;
 
   LayerExport request;
+  request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
+  if (driverName == "GPKG" && target.place == OutputPlace::regularFile && target.size > 0) {
+    request.existing = target.path;
+  }
+  request.layerName = options.layer;
+  request.overwrite = options.overwrite;
   request.driverName = driverName;
   request.assignedSrs = options.assignedSrs;
   request.targetSrs = options.targetSrs;
@@ -85,11 +130,21 @@ int RunExport(const ExportOptions& options) {
   request.mapInfo = MapInfoToRow(map.info, *codePage);
   std::vector<FeatureRecord> records = MapToFeatures(map, *codePage, transform);
 
-  PendingOutput output(options.output);
-  request.path = output.TemporaryPath(error);
-  if (request.path.empty()) return Fail(error);
-  if (!gis->writeLineLayer(request, records, error)) return Fail(options.output + ": " + error);
-  if (!output.Commit(error)) return Fail(error);
+  std::vector<WrittenFile> files;
+  if (!gis->writeLineLayer(request, records, files, error)) return Fail(options.output + ": " + error);
+  if (files.size() > 1 && target.place == OutputPlace::stream) {
+    return Fail(options.output + ": " + driverName + " makes " + std::to_string(files.size()) +
+                " files and needs a regular file; name one");
+  }
+  std::vector<std::pair<std::string, std::string_view>> outputs = PlacesOf(files, options.output);
+  std::vector<std::string> staleNames;
+  for (const std::string& member : ShapefileSetOf(options.output)) {
+    const bool written = std::any_of(outputs.begin(), outputs.end(),
+                                     [&](const auto& output) { return output.first == member; });
+    if (!written) staleNames.push_back(member);
+  }
+  if (driverName != "ESRI Shapefile") staleNames.clear();
+  if (!WriteOutputs(outputs, inputs, staleNames)) return 1;
   if (driverName == "ESRI Shapefile") {
     int blanks = 0;
     for (int i = 0; i < map.NameCount(); ++i) {
@@ -118,7 +173,7 @@ void AddExportCommand(CLI::App& program, int& status) {
       ->required()
       ->type_name("");
   command->add_option("-o,--output", options->output,
-                      "the GIS file; its extension names the format unless -f does")
+                      "the GIS file, or - for standard output; its extension names the format unless -f does")
       ->required()
       ->type_name("OUT");
   AddMapInfoInput(*command, options->mapInfo);
@@ -136,6 +191,12 @@ void AddExportCommand(CLI::App& program, int& status) {
                       "place the map at x = X0 + SCALE * coordX, y = Y0 + SCALE * coordY")
       ->type_name("X0,Y0,SCALE");
   AddEncodingOption(*command, options->encoding);
+  command->add_option("--layer", options->layer,
+                      "the layer's name; a GeoPackage keeps every other layer it holds")
+      ->type_name("NAME")
+      ->capture_default_str();
+  command->add_flag("--overwrite", options->overwrite,
+                    "replace a layer of that name (and its map information) in an existing GeoPackage");
   command->callback([options, &status] { status = RunExport(*options); });
 }
 

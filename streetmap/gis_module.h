@@ -11,7 +11,7 @@
 
 namespace streetmap {
 
-inline constexpr int kGisModuleVersion = 1;
+inline constexpr int kGisModuleVersion = 2;
 inline constexpr char kGisModuleEntry[] = "StreetmapGisModule";
 
 struct GisModule {
@@ -19,7 +19,7 @@ struct GisModule {
   bool (*findOutputDriver)(const std::string& outputPath, const std::string& requested,
                            std::string& driverName, std::string& error);
   bool (*writeLineLayer)(const LayerExport& request, const std::vector<FeatureRecord>& records,
-                         std::string& error);
+                         std::vector<WrittenFile>& files, std::string& error);
   bool (*driverKeepsMapInfo)(const std::string& driverName);
   bool (*readLineLayer)(const LayerImport& request, LineLayer& layer, std::string& error);
 };

@@ -7,6 +7,7 @@
 #include <ogrsf_frmts.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <charconv>
@@ -150,8 +151,9 @@ nlohmann::json MapInfoJson(const MapInfoRow& row) {
   return info;
 }
 
-bool WriteMapInfoTable(GDALDataset& dataset, const MapInfoRow& row, std::string& error) {
-  OGRLayer* table = dataset.CreateLayer(kMapInfoLayerName, nullptr, wkbNone, nullptr);
+bool WriteMapInfoTable(GDALDataset& dataset, const std::string& tableName, const MapInfoRow& row,
+                       std::string& error) {
+  OGRLayer* table = dataset.CreateLayer(tableName.c_str(), nullptr, wkbNone, nullptr);
   if (table == nullptr) {
     error = "cannot make the map_info table";
     return false;
@@ -177,33 +179,100 @@ bool WriteMapInfoTable(GDALDataset& dataset, const MapInfoRow& row, std::string&
 // GDAL's GeoJSON writer names only EPSG systems in its "crs" member; any
 // other (map units above all) is named here by its WKT, so that a reader
 // does not take the coordinates for longitude and latitude.
-bool AddGeoJsonCrs(const std::string& path, const OGRSpatialReference& srs, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  in.close();
+void AddGeoJsonCrs(std::string& text, const OGRSpatialReference& srs) {
   std::size_t features = text.find("\"features\"");
-  if (features == std::string::npos || text.rfind("\"crs\":", features) != std::string::npos) {
-    return true;
-  }
+  if (features == std::string::npos || text.rfind("\"crs\":", features) != std::string::npos) return;
   std::size_t open = text.find('{');
-  if (open == std::string::npos) return true;
+  if (open == std::string::npos) return;
   char* wkt = nullptr;
   srs.exportToWkt(&wkt);
   nlohmann::json crs = {{"type", "name"}, {"properties", {{"name", wkt ? wkt : ""}}}};
   CPLFree(wkt);
   text.insert(open + 1, "\n\"crs\": " + crs.dump() + ",");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    error = path + ": " + std::strerror(errno);
-    return false;
+}
+
+// A directory of GDAL's memory file system, removed with all it holds.
+class MemoryDirectory {
+ public:
+  MemoryDirectory() {
+    static int made = 0;
+    path_ = "/vsimem/streetmap-" + std::to_string(++made);
+    VSIMkdir(path_.c_str(), 0755);
   }
-  return true;
+  ~MemoryDirectory() { VSIRmdirRecursive(path_.c_str()); }
+  MemoryDirectory(const MemoryDirectory&) = delete;
+  MemoryDirectory& operator=(const MemoryDirectory&) = delete;
+  const std::string& Path() const { return path_; }
+
+  // Every file left in it, taken out of memory. SQLite's journals are not
+  // part of the result.
+  std::vector<WrittenFile> TakeFiles() const {
+    std::vector<WrittenFile> files;
+    CPLStringList names(VSIReadDir(path_.c_str()));
+    for (int i = 0; i < names.size(); ++i) {
+      std::string name = names[i];
+      if (name == "." || name == ".." || name.ends_with("-journal") || name.ends_with("-wal") ||
+          name.ends_with("-shm")) {
+        continue;
+      }
+      vsi_l_offset length = 0;
+      GByte* data = VSIGetMemFileBuffer((path_ + "/" + name).c_str(), &length, FALSE);
+      if (data == nullptr) continue;
+      files.push_back({name, std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length))});
+    }
+    std::sort(files.begin(), files.end(), [](const WrittenFile& a, const WrittenFile& b) { return a.name < b.name; });
+    return files;
+  }
+
+ private:
+  std::string path_;
+};
+
+int LayerIndexOf(GDALDataset& dataset, const std::string& name) {
+  for (int i = 0; i < dataset.GetLayerCount(); ++i) {
+    if (EQUAL(dataset.GetLayer(i)->GetName(), name.c_str())) return i;
+  }
+  return -1;
+}
+
+// The GeoPackage to add to, copied into memory; its layer and map
+// information table of the export's names made room for, or refused.
+DatasetPtr OpenExisting(const LayerExport& request, const std::string& path, std::string& error) {
+  GdalErrors errors;
+  if (CPLCopyFile(path.c_str(), request.existing.c_str()) != 0) {
+    error = errors.Message("cannot be read");
+    return nullptr;
+  }
+  const char* const drivers[] = {"GPKG", nullptr};
+  DatasetPtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers));
+  if (!dataset) {
+    error = "not a GeoPackage that GDAL can open; name another file";
+    return nullptr;
+  }
+  for (const std::string& name : {request.layerName, MapInfoTableOf(request.layerName)}) {
+    int index = LayerIndexOf(*dataset, name);
+    if (index < 0) continue;
+    if (!request.overwrite) {
+      error = "it already holds a layer " + name + "; --overwrite replaces it, --layer names another";
+      return nullptr;
+    }
+    if (dataset->DeleteLayer(index) != OGRERR_NONE) {
+      error = errors.Message("cannot replace its layer " + name);
+      return nullptr;
+    }
+  }
+  return dataset;
+}
+
+std::string InMemoryName(const std::string& fileName, GDALDriver& driver) {
+  if (!Extension(fileName).empty()) return fileName;
+  const char* extension = driver.GetMetadataItem(GDAL_DMD_EXTENSION);
+  if (extension == nullptr || *extension == '\0') {
+    const char* extensions = driver.GetMetadataItem(GDAL_DMD_EXTENSIONS);
+    CPLStringList list(CSLTokenizeString(extensions != nullptr ? extensions : ""));
+    extension = list.size() > 0 ? CPLSPrintf("%s", list[0]) : "";
+  }
+  return *extension == '\0' ? fileName : fileName + "." + extension;
 }
 
 }  // namespace
@@ -254,8 +323,12 @@ bool DriverKeepsMapInfo(const std::string& driverName) {
   return driverName == "GPKG" || driverName == "GeoJSON";
 }
 
+std::string MapInfoTableOf(const std::string& layerName) {
+  return layerName == kStreetLayerName ? std::string(kMapInfoLayerName) : layerName + "_" + kMapInfoLayerName;
+}
+
 bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>& records,
-                    std::string& error) {
+                    std::vector<WrittenFile>& files, std::string& error) {
   GDALDriver* driver = DriverNamed(request.driverName);
   if (driver == nullptr) {
     error = "-f " + request.driverName + ": GDAL has no driver of that name";
@@ -289,8 +362,15 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
   const bool rfc7946 = geoJson && transformation && IsWgs84LonLat(target);
   const bool shortNames = driverName == "ESRI Shapefile";
 
+  MemoryDirectory memory;
+  const std::string path = memory.Path() + "/" + InMemoryName(request.fileName, *driver);
+  DatasetPtr dataset;
+  if (!request.existing.empty()) {
+    dataset = OpenExisting(request, path, error);
+    if (!dataset) return false;
+  }
   GdalErrors errors;
-  DatasetPtr dataset(driver->Create(request.path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  if (!dataset) dataset.reset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
   if (!dataset) {
     error = errors.Message("GDAL cannot create the file");
     return false;
@@ -310,7 +390,7 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
   } else if (driverName == "FlatGeobuf") {
     options.SetNameValue("SPATIAL_INDEX", "NO");  // the index would reorder the features
   }
-  OGRLayer* layer = dataset->CreateLayer(kStreetLayerName, &layerSrs, wkbLineString, options.List());
+  OGRLayer* layer = dataset->CreateLayer(request.layerName.c_str(), &layerSrs, wkbLineString, options.List());
   if (layer == nullptr) {
     error = errors.Message("GDAL cannot create the layer");
     return false;
@@ -366,7 +446,7 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     }
   }
   if (driverName == "GPKG") {
-    if (!WriteMapInfoTable(*dataset, request.mapInfo, error)) return false;
+    if (!WriteMapInfoTable(*dataset, MapInfoTableOf(request.layerName), request.mapInfo, error)) return false;
   } else if (!geoJson) {
     MapInfoRow row = request.mapInfo;
     layer->SetMetadataItem((kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[0])).c_str(),
@@ -385,8 +465,13 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     error = errors.Message("");
     return false;
   }
-  if (geoJson && !rfc7946 && !IsWgs84LonLat(layerSrs)) {
-    return AddGeoJsonCrs(request.path, layerSrs, error);
+  files = memory.TakeFiles();
+  if (files.empty()) {
+    error = "GDAL wrote nothing";
+    return false;
+  }
+  if (geoJson && !rfc7946 && !IsWgs84LonLat(layerSrs) && files.size() == 1) {
+    AddGeoJsonCrs(files.front().bytes, layerSrs);
   }
   return true;
 }
@@ -423,7 +508,9 @@ const FeatureFieldSpec& FieldEntryOf(FeatureField field) { return kFeatureFields
 
 bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfoRow>& info,
                     std::string& error) {
-  if (OGRLayer* table = dataset.GetLayerByName(kMapInfoLayerName)) {
+  OGRLayer* table = dataset.GetLayerByName(MapInfoTableOf(layer.GetName()).c_str());
+  if (table == nullptr) table = dataset.GetLayerByName(kMapInfoLayerName);
+  if (table != nullptr) {
     table->ResetReading();
     FeaturePtr row(table->GetNextFeature());
     if (!row) return true;

@@ -23,20 +23,35 @@ bool FindOutputDriver(const std::string& outputPath, const std::string& requeste
                       std::string& driverName, std::string& error);
 
 struct LayerExport {
-  std::string path;        // the file GDAL writes
-  std::string driverName;  // from FindOutputDriver
+  std::string fileName;     // the output's own name, which GDAL's writers go by (roads.shp)
+  std::string existing;     // a GeoPackage to add the layer to; empty: a new file
+  std::string layerName = kStreetLayerName;
+  bool overwrite = false;   // replace a layer of that name (and its map information) in `existing`
+  std::string driverName;   // from FindOutputDriver
   std::string assignedSrs;  // --a-srs (EPSG code, PROJ string or WKT); empty: map units
   std::string targetSrs;    // --t-srs; empty: no reprojection
   bool withAddresses = false;
   MapInfoRow mapInfo;
 };
 
+// A file that a writer made: its name (roads.shp, roads.dbf ...) and bytes.
+struct WrittenFile {
+  std::string name;
+  std::string bytes;
+};
+
+// The table of a GeoPackage that holds a layer's map information:
+// map_info for the layer streets, NAME_map_info for the layer NAME.
+std::string MapInfoTableOf(const std::string& layerName);
+
 // Writes one line feature per record, in order, with the export's fields,
 // and the map information where the format keeps it: a map_info table
 // (GeoPackage), a foreign member (GeoJSON), the layer's metadata elsewhere.
-// False with the reason; what was written is then not whole.
+// GDAL writes in memory, never on disk: `files` receives every file of the
+// result (a Shapefile's set, the whole updated GeoPackage). False with the
+// reason.
 bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>& records,
-                    std::string& error);
+                    std::vector<WrittenFile>& files, std::string& error);
 
 // Whether a format written by this driver keeps the map information.
 bool DriverKeepsMapInfo(const std::string& driverName);

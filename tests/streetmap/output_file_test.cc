@@ -1,9 +1,16 @@
 // Whole-or-nothing outputs and inputs read whole, on the file system.
 #include "streetmap/output_file.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -68,31 +75,156 @@ TEST(OutputFile, ReadsWholeAndRefusesEndlessInputs) {
   EXPECT_EQ(error, (dir / "none").string() + ": No such file or directory");
 }
 
-TEST(PendingOutput, CommitMovesEveryFileAndTheDestructorCleansUp) {
+// Sets or clears the immutable flag, which stops even root from replacing
+// the file; false where the file system has no such flag.
+bool SetImmutable(const std::filesystem::path& path, bool on) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+TEST(OutputFile, ARenameThatFailsPutsTheEarlierOutputsBack) {
   TempDir dir;
-  dir.Write("roads.shp", "old");
-  {
-    PendingOutput pending((dir / "roads.shp").string());
-    std::string error;
-    std::string path = pending.TemporaryPath(error);
-    ASSERT_FALSE(path.empty()) << error;
-    EXPECT_EQ(std::filesystem::path(path).filename(), "roads.shp");
-    std::filesystem::path temporary = std::filesystem::path(path).parent_path();
-    std::ofstream(temporary / "roads.shp") << "new";
-    std::ofstream(temporary / "roads.dbf") << "table";
-    ASSERT_TRUE(pending.Commit(error)) << error;
-  }
-  EXPECT_EQ(dir.Read("roads.shp"), "new");
-  EXPECT_EQ(dir.Read("roads.dbf"), "table");
+  dir.Write("a.txt", "old a");
+  dir.Write("b.inf", "old b");
+  if (!SetImmutable(dir / "b.inf", true)) GTEST_SKIP() << "no immutable flag on this file system";
+  std::string error;
+  const bool written = WriteWholeFiles({{(dir / "a.txt").string(), "new a"},
+                                        {(dir / "new.txt").string(), "new c"},
+                                        {(dir / "b.inf").string(), "new b"}},
+                                       error);
+  SetImmutable(dir / "b.inf", false);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, (dir / "b.inf").string() + ": Operation not permitted");
+  EXPECT_EQ(dir.Read("a.txt"), "old a");
+  EXPECT_EQ(dir.Read("b.inf"), "old b");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"a.txt", "b.inf"}));
+}
+
+TEST(OutputFile, ASetIsReplacedWholeAndItsStaleMembersRemoved) {
+  TempDir dir;
+  for (const char* name : {"roads.shp", "roads.shx", "roads.dbf", "roads.qix"}) dir.Write(name, "old");
+  std::string error;
+  ASSERT_TRUE(WriteWholeFiles({{(dir / "roads.shp").string(), "shp"}, {(dir / "roads.dbf").string(), "dbf"}},
+                              error, {(dir / "roads.shx").string(), (dir / "roads.qix").string()}))
+      << error;
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"roads.dbf", "roads.shp"}));
-  {
-    PendingOutput abandoned((dir / "roads.shp").string());
-    std::string error;
-    std::string path = abandoned.TemporaryPath(error);
-    std::ofstream(path) << "half";
+  EXPECT_EQ(dir.Read("roads.shp"), "shp");
+  EXPECT_EQ(dir.Read("roads.dbf"), "dbf");
+}
+
+TEST(OutputFile, DevicesAndFifosAreWrittenIntoNeverReplaced) {
+  TempDir dir;
+  // A null device of our own, in the scratch directory.
+  ASSERT_EQ(mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::ifstream in(dir / "pipe", std::ios::binary);
+    got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  std::string error;
+  EXPECT_TRUE(WriteWholeFiles({{(dir / "null").string(), "into the device"}, {(dir / "pipe").string(), "piped"}},
+                              error))
+      << error;
+  reader.join();
+  EXPECT_EQ(got, "piped");
+  struct stat status;
+  ASSERT_EQ(lstat((dir / "null").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  ASSERT_EQ(lstat((dir / "pipe").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"null", "pipe"}));
+}
+
+TEST(OutputFile, AnOpenDescriptorIsWrittenIntoAsItIs) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string error;
+  EXPECT_TRUE(WriteWholeFile("/dev/fd/" + std::to_string(ends[1]), "through the descriptor", error)) << error;
+  close(ends[1]);
+  char buffer[64];
+  const ssize_t got = read(ends[0], buffer, sizeof buffer);
+  close(ends[0]);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "through the descriptor");
+}
+
+struct Place {
+  std::string label;
+  std::string output;
+  bool resolves;
+  OutputPlace place;
+  std::string pathOrError;  // relative to the scratch directory; "$" stands for it
+};
+
+class OutputPlaces : public ::testing::TestWithParam<Place> {};
+
+TEST_P(OutputPlaces, ResolveAsTheKernelWould) {
+  TempDir dir;
+  dir.Write("plain", "x");
+  std::filesystem::create_directory(dir / "directory");
+  std::filesystem::create_symlink("plain", dir / "link");
+  std::filesystem::create_symlink("link", dir / "link-to-link");
+  std::filesystem::create_symlink("nothing", dir / "dangling");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  // A shared sticky directory with links of other users planted in it.
+  std::filesystem::create_directory(dir / "sticky");
+  ASSERT_EQ(chmod((dir / "sticky").c_str(), 01777), 0);
+  std::filesystem::create_symlink("../plain", dir / "sticky/planted");
+  ASSERT_EQ(lchown((dir / "sticky/planted").c_str(), 65534, 65534), 0);
+  std::filesystem::create_symlink("../plain", dir / "sticky/mine");
+
+  auto expand = [&](std::string text) {
+    for (std::size_t at; (at = text.find('$')) != std::string::npos;) text.replace(at, 1, dir.path().string());
+    return text;
+  };
+  const Place& c = GetParam();
+  OutputTarget target;
+  std::string error;
+  ASSERT_EQ(ResolveOutput(expand(c.output), target, error), c.resolves) << error;
+  if (c.resolves) {
+    EXPECT_EQ(target.place, c.place);
+    EXPECT_EQ(target.path, expand(c.pathOrError));
+  } else {
+    EXPECT_EQ(error, expand(c.pathOrError));
   }
-  EXPECT_EQ(dir.Read("roads.shp"), "new");
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"roads.dbf", "roads.shp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, OutputPlaces,
+    ::testing::Values(
+        Place{"NewFile", "$/new.str", true, OutputPlace::newFile, "$/new.str"},
+        Place{"RegularFile", "$/plain", true, OutputPlace::regularFile, "$/plain"},
+        Place{"LinkToItsTarget", "$/link-to-link", true, OutputPlace::regularFile, "$/plain"},
+        Place{"DanglingLinkMakesItsTarget", "$/dangling", true, OutputPlace::newFile, "$/nothing"},
+        Place{"Fifo", "$/fifo", true, OutputPlace::stream, "$/fifo"},
+        Place{"StandardOutput", "-", true, OutputPlace::stream, "-"},
+        Place{"OwnLinkInStickyDirectory", "$/sticky/mine", true, OutputPlace::regularFile, "$/sticky/../plain"},
+        Place{"OthersLinkInStickyDirectory", "$/sticky/planted", false, OutputPlace::newFile,
+              "$/sticky/planted: a symbolic link of another user in a shared directory; not followed"},
+        Place{"Directory", "$/directory", false, OutputPlace::newFile, "$/directory: Is a directory"},
+        Place{"NoDirectory", "$/none/out.str", false, OutputPlace::newFile, "$/none/out.str: No such file or directory"},
+        Place{"FileAsDirectory", "$/plain/out.str", false, OutputPlace::newFile, "$/plain/out.str: Not a directory"}),
+    [](const ::testing::TestParamInfo<Place>& info) { return info.param.label; });
+
+TEST(OutputFile, ShapefileSetsAreInputsUnderEveryName) {
+  TempDir dir;
+  dir.Write("town.dbf", "a street text named as a table");
+  dir.Write("m.shp", "shapes");
+  dir.Write("m.dbf", "the table");
+  std::string error;
+  EXPECT_TRUE(OutputIsAnInput((dir / "town.shp").string(), {(dir / "town.dbf").string()}, error));
+  EXPECT_TRUE(OutputIsAnInput((dir / "m.dbf").string(), {(dir / "m.shp").string()}, error));
+  EXPECT_EQ(error, (dir / "m.dbf").string() + ": the output is the input " + (dir / "m.shp").string() + " (" +
+                       (dir / "m.dbf").string() + " of its Shapefile set)");
+  EXPECT_FALSE(OutputIsAnInput((dir / "other.shp").string(), {(dir / "m.shp").string()}, error));
+  EXPECT_EQ(ShapefileSetOf("a/B.SHP").at(2), "a/B.DBF");
+  EXPECT_TRUE(ShapefileSetOf("a.shp/b").empty());
 }
 
 }  // namespace

@@ -193,12 +193,23 @@ TEST_F(Outputs, MakeWithEightJobsInOneDirectory) {
 namespace street_test {
 namespace {
 
-// A run ended by a signal while its outputs are on their way leaves no
-// temporary file and the old output as it was. The map information goes to
-// a FIFO that nobody reads, so the run waits there with the street text's
-// temporary file made.
+// Whether the process holds a file of `directory` open that has no name
+// (a new output on its way, made with O_TMPFILE).
+bool HoldsAnUnnamedFile(pid_t pid, const std::filesystem::path& directory) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.rfind(directory.string() + "/", 0) == 0 && target.ends_with(" (deleted)")) return true;
+  }
+  return false;
+}
+
+// A run ended by a signal, even SIGKILL, while its outputs are on their
+// way leaves nothing behind and the old output as it was. The map
+// information goes to a FIFO that nobody reads, so the run waits there with
+// the street text already written into its file with no name.
 TEST_F(Outputs, ASignalLeavesNoTemporaryFile) {
-  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     dir_.Write("back.txt", kOld);
     ASSERT_EQ(mkfifo((dir_ / "info.fifo").c_str(), 0600), 0);
     pid_t pid = fork();
@@ -213,18 +224,14 @@ TEST_F(Outputs, ASignalLeavesNoTemporaryFile) {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    auto temporaries = [&] {
-      int count = 0;
-      for (const std::string& name : dir_.List()) count += name.rfind(".back.txt.", 0) == 0;
-      return count;
-    };
-    for (int i = 0; i < 500 && temporaries() == 0; ++i) usleep(10000);
-    EXPECT_EQ(temporaries(), 1) << "signal " << signalNumber;
+    for (int i = 0; i < 1000 && !HoldsAnUnnamedFile(pid, dir_.path()); ++i) usleep(5000);
+    EXPECT_TRUE(HoldsAnUnnamedFile(pid, dir_.path())) << "signal " << signalNumber;
+    ExpectFiles({"back.txt", "info.fifo"});
     kill(pid, signalNumber);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
-    EXPECT_EQ(temporaries(), 0) << "signal " << signalNumber;
+    ExpectFiles({"back.txt", "info.fifo"});
     EXPECT_EQ(dir_.Read("back.txt"), kOld);
     std::filesystem::remove(dir_ / "info.fifo");
   }
