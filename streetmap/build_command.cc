@@ -24,6 +24,9 @@ struct BuildOptions {
 };
 
 int RunBuild(const BuildOptions& options) {
+  std::vector<std::string> inputs = {options.input};
+  if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
+  if (!CheckOutput(options.output, kStreetFileOutput, inputs)) return 1;
   std::string text;
   std::optional<std::string> mapInfo;
   if (!ReadInput(options.input, text) || !ReadOptionalInput(options.mapInfo, mapInfo)) return 1;
@@ -46,8 +49,6 @@ int RunBuild(const BuildOptions& options) {
     return 1;
   }
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::vector<std::string> inputs = {options.input};
-  if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
   return WriteOutputs({{options.output, view}}, inputs) ? 0 : 1;
 }
 
@@ -59,7 +60,7 @@ void AddBuildCommand(CLI::App& program, int& status) {
       program.add_subcommand("build", "build a street file from a street text file, as mapgen does");
   command->add_option("STREETS.txt", options->input, "the street text file")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
-  command->add_option("-o,--output", options->output, "the street file to write")
+  command->add_option("-o,--output", options->output, "the street file to write, or - for standard output")
       ->required()
       ->type_name("OUT.str");
   command->add_flag("-a,--addresses", options->addresses, "append the address and zip code records");

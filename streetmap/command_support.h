@@ -74,6 +74,9 @@ void ReportStreetFileRefusal(std::string_view bytes, const std::string& fileName
 bool WriteOutputs(const std::vector<std::pair<std::string, std::string_view>>& outputs,
                   const std::vector<std::string>& inputs, const std::vector<std::string>& staleNames = {});
 
+// A street file, as build and import write it.
+inline constexpr OutputFormat kStreetFileOutput = {"a street file", false, true};
+
 // Before any work: refuses an output that cannot take the format (a stream
 // for a format that needs a file, a terminal for binary bytes) or that is
 // one of the inputs; false after printing the reason.

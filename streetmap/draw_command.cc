@@ -30,6 +30,7 @@ struct DrawArguments {
   std::string map;
   std::string mapInfo;
   std::string output;
+  std::string format;  // --format; empty: from the output's extension
   int width = 1600;
   int height = 0;
   bool yDown = false;
@@ -42,10 +43,7 @@ struct DrawArguments {
 
 enum class OutputKind { png, svg, pdf, html, none };
 
-OutputKind KindOf(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return OutputKind::none;
-  std::string extension = path.substr(dot + 1);
+OutputKind KindOfExtension(std::string extension) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
   if (extension == "png") return OutputKind::png;
@@ -53,6 +51,21 @@ OutputKind KindOf(const std::string& path) {
   if (extension == "pdf") return OutputKind::pdf;
   if (extension == "html" || extension == "htm") return OutputKind::html;
   return OutputKind::none;
+}
+
+OutputKind KindOf(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return OutputKind::none;
+  return KindOfExtension(path.substr(dot + 1));
+}
+
+OutputFormat FormatOf(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::png: return {"a PNG picture", false, true};
+    case OutputKind::pdf: return {"a PDF document", false, true};
+    case OutputKind::svg: return {"an SVG picture", false, false};
+    default: return {"a web page", false, false};
+  }
 }
 
 int Fail(const std::string& message) {
@@ -77,7 +90,11 @@ bool HasAddressInformation(const street::AddressRecord& r) {
 }
 
 int RunDraw(const DrawArguments& a) {
-  const OutputKind kind = KindOf(a.output);
+  const OutputKind kind = a.format.empty() ? KindOf(a.output) : KindOfExtension(a.format);
+  if (kind == OutputKind::none) {
+    UsageError(a.format.empty() ? a.output + ": the output must end in .png, .svg, .pdf or .html, or --format names one"
+                                : "--format " + a.format + ": not png, svg, pdf or html");
+  }
   std::string error;
   std::unique_ptr<CodePage> codePage = OpenCodePage(a.encoding);
 
@@ -85,7 +102,7 @@ int RunDraw(const DrawArguments& a) {
   if (!a.mapInfo.empty()) inputs.push_back(a.mapInfo);
   if (!a.style.empty()) inputs.push_back(a.style);
   // Refused before any work, so that a long drawing does not end in it.
-  if (OutputIsAnInput(a.output, inputs, error)) return Fail(error);
+  if (!CheckOutput(a.output, FormatOf(kind), inputs)) return 1;
 
   DrawOptions options;
   options.width = a.width;
@@ -160,15 +177,12 @@ void AddDrawCommand(CLI::App& program, int& status) {
       "draw", "Draw a map (a street file or a street text file) as PNG, SVG, PDF or an HTML page");
   command->add_option("MAP", arguments->map, "street file or street text file")->required();
   AddMapInfoInput(*command, arguments->mapInfo);
-  command->add_option("-o,--output", arguments->output, "the picture; its extension gives the format: .png .svg .pdf .html")
+  command->add_option("-o,--output", arguments->output,
+                      "the picture, or - for standard output; its extension gives the format: .png .svg .pdf .html")
       ->required()
-      ->type_name("OUT")
-      ->check(CLI::Validator(
-          [](std::string& path) {
-            return KindOf(path) == OutputKind::none ? path + ": the output must end in .png, .svg, .pdf or .html"
-                                                    : std::string();
-          },
-          "", "picture format"));
+      ->type_name("OUT");
+  command->add_option("-f,--format", arguments->format, "the format whatever the output's name: png, svg, pdf or html")
+      ->type_name("FORMAT");
   command->add_option("--width", arguments->width, "width in pixels (points for PDF), default 1600")
       ->check(CLI::Range(16, kMaxPictureSide));
   command->add_option("--height", arguments->height, "height in pixels (points for PDF), default from the map's shape")

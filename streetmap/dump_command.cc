@@ -48,11 +48,9 @@ int RunDump(const DumpOptions& options) {
   if (!options.mapInfo.empty()) street::FormatMapInfoText(map.info, mapInfo);
 
   std::vector<std::pair<std::string, std::string_view>> outputs;
-  if (!options.output.empty()) outputs.emplace_back(options.output, text);
+  outputs.emplace_back(options.output.empty() ? "-" : options.output, text);
   if (!options.mapInfo.empty()) outputs.emplace_back(options.mapInfo, mapInfo);
-  if (!WriteOutputs(outputs, {options.input})) return 1;
-  if (options.output.empty() && !WriteStandardOutput(text)) return 1;
-  return 0;
+  return WriteOutputs(outputs, {options.input}) ? 0 : 1;
 }
 
 }  // namespace
@@ -61,7 +59,7 @@ void AddDumpCommand(CLI::App& program, int& status) {
   auto options = std::make_shared<DumpOptions>();
   CLI::App* command = program.add_subcommand("dump", "dump a street file as street text, as mapdump does");
   command->add_option("IN.str", options->input, "the street file")->required()->type_name("");
-  command->add_option("-o,--output", options->output, "the street text file to write (default: standard output)")
+  command->add_option("-o,--output", options->output, "the street text file to write (default, or -: standard output)")
       ->type_name("STREETS.txt");
   command->add_option("-i,--map-info", options->mapInfo, "also write the map information file")
       ->type_name("MAPINFO");

@@ -92,8 +92,12 @@ int RunImport(const ImportOptions& options) {
   const bool toText = EndsWith(options.output, ".txt");
   std::vector<std::string> inputs = {options.source};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
-  if (OutputIsAnInput(options.output, inputs, error)) return Fail(error);
-  if (toText && OutputIsAnInput(MapInfoPathFor(options.output), inputs, error)) return Fail(error);
+  if (!CheckOutput(options.output, toText ? OutputFormat{"a street text", false, false} : kStreetFileOutput, inputs)) {
+    return 1;
+  }
+  if (toText && !CheckOutput(MapInfoPathFor(options.output), {"a map information file", false, false}, inputs)) {
+    return 1;
+  }
 
   std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
   ImportRules rules;
@@ -183,7 +187,7 @@ void AddImportCommand(CLI::App& program, int& status) {
       ->required()
       ->type_name("");
   command->add_option("-o,--output", options->output,
-                      "the street file, or a street text file (.txt) with its .inf file")
+                      "the street file (- for standard output), or a street text file (.txt) with its .inf file")
       ->required()
       ->type_name("OUT");
   command->add_option("--layer", options->layer,

@@ -18,7 +18,9 @@
 namespace streetmap {
 namespace {
 
-std::string Failure(const std::string& name, int error) { return name + ": " + std::strerror(error); }
+std::string Failure(const std::string& name, int error) {
+  return (name == "-" ? std::string("standard output") : name) + ": " + std::strerror(error);
+}
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -564,7 +566,7 @@ bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& 
         if (stat(name.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
           error = output + ": the output is the input " + input;
           const std::string& member = outputName != output ? outputName : name;
-          if (member != output && member != input) error += " (" + member + " of its Shapefile set)";
+          if (outputName != output || name != input) error += " (" + member + " of its Shapefile set)";
           return true;
         }
       }

@@ -46,6 +46,7 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
     execv(program.c_str(), argv.data());
     _exit(127);
   }

@@ -21,6 +21,7 @@ struct CommandOptions {
   int64_t fileSizeLimit = -1;   // RLIMIT_FSIZE in the child, SIGXFSZ ignored
   int deadlineSeconds = 60;     // the child is killed after this
   std::string standardOutput;   // a file for standard output instead of a pipe
+  std::vector<std::string> environment;  // NAME=value settings added for the child
 };
 
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& arguments,
