@@ -59,4 +59,52 @@ std::string_view FieldText(const char* field, std::size_t size) {
   return std::string_view(field, length);
 }
 
+std::size_t VisibleForm(unsigned char byte, char (&form)[5]) {
+  std::size_t length = 0;
+  if (byte == 127) {
+    form[length++] = '^';
+    form[length++] = '?';
+  } else if ((byte < 32 && byte != '\t') || (byte >= 128 && byte < 160)) {
+    if (byte >= 128) {
+      form[length++] = 'M';
+      form[length++] = '-';
+    }
+    form[length++] = '^';
+    form[length++] = static_cast<char>((byte & 0x1F) + '@');
+  }
+  form[length] = '\0';
+  return length;
+}
+
+std::string VisibleValue(std::string_view bytes, std::size_t maxBytes) {
+  std::size_t cut = bytes.size();
+  if (cut > maxBytes) {
+    cut = maxBytes;
+    // Back to the lead byte of a UTF-8 sequence that starts at most three
+    // bytes before the cut and reaches past it.
+    auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t lead = cut;
+    while (lead > 0 && cut - lead < 3 && (byteAt(lead) & 0xC0) == 0x80) --lead;
+    const unsigned char first = byteAt(lead);
+    const std::size_t length = first >= 0xF0 && first < 0xF8 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (first >= 0xC0 && first < 0xF8 && lead + length > cut) cut = lead;
+  }
+  std::string shown;
+  shown.reserve(cut + 24);
+  for (std::size_t i = 0; i < cut; ++i) {
+    char form[5];
+    if (VisibleForm(static_cast<unsigned char>(bytes[i]), form) == 0) {
+      shown += bytes[i];
+    } else {
+      shown += form;
+    }
+  }
+  if (cut < bytes.size()) {
+    shown += "... (";
+    shown += std::to_string(bytes.size());
+    shown += " bytes)";
+  }
+  return shown;
+}
+
 }  // namespace street
