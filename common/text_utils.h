@@ -54,9 +54,11 @@ std::string_view FieldText(const char* field, std::size_t size);
 // 127, M-^@ to M-^_ for 128 to 159. Gives 0 for a byte shown as it is.
 std::size_t VisibleForm(unsigned char byte, char (&form)[5]);
 
-// A value taken from a file or a layer, as a message shows it: every
-// control byte in its visible form, and a value of more than `maxBytes`
-// bytes cut there (before a UTF-8 character that the cut would split) and
+// A value taken from a file or a layer, as a message shows it, so that a
+// terminal never obeys it: every control byte in its visible form, and so
+// the UTF-8 controls U+0080 to U+009F; the other characters of UTF-8 and
+// the bytes from 160 on as they are. A value of more than `maxBytes` bytes
+// is cut there, before a UTF-8 character that the cut would split, and
 // followed by "... (N bytes)", N its whole length.
 inline constexpr std::size_t kShownValueBytes = 80;
 std::string VisibleValue(std::string_view bytes, std::size_t maxBytes = kShownValueBytes);

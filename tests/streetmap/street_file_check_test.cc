@@ -123,7 +123,7 @@ TEST(StreetFileCheck, WhatMapdumpChanges) {
         "address part",
         "s.str: warning: name entry 2 \" C\" begins with whitespace, which its street text line loses"}},
       {"a title with a CR", With([](StreetFileParts& p) { p.titleBlock = Block("Town\r\nmore"); }).Bytes(),
-       {"s.str: warning: the title holds a carriage return: it is cut there, and \"\\x0Amore\" after it is dropped"}},
+       {"s.str: warning: the title holds a carriage return: it is cut there, and \"^Jmore\" after it is dropped"}},
       {"a title of 81", With([](StreetFileParts& p) { p.titleBlock = Block(std::string(81, 't')); }).Bytes(),
        {"s.str: warning: the title is longer than 80 characters: a rebuild from its map information keeps 80"}},
       {"a title of 96", With([](StreetFileParts& p) { p.titleBlock = Block(std::string(96, 't')); }).Bytes(),

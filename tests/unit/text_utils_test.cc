@@ -94,7 +94,15 @@ TEST(VisibleValue, ControlBytesVisibleAndLongValuesCutWithTheirLength) {
       // A terminal's title and a cleared screen, made harmless.
       {"\x1B]0;owned\x07\x1B[2J", "^[]0;owned^G^[[2J"},
       {std::string("A\0B\tC\r\n\x7F\x9B", 9), "A^@B\tC^M^J^?M-^["},
-      {"M\xC3\xBCller", "M\xC3\xBCller"},  // UTF-8 as it is
+      // UTF-8 as it is, continuation bytes of 128 to 159 included, but for
+      // its own controls (U+009B is the terminal's CSI); lone bytes of 128 to
+      // 159 as cat -v shows them, those from 160 on as they are.
+      {"M\xC3\xBCller \xC5\x82\xC3\xB3" "d\xC5\xBA \xE2\x82\xAC \xF0\x9F\x9A\x97",
+       "M\xC3\xBCller \xC5\x82\xC3\xB3" "d\xC5\xBA \xE2\x82\xAC \xF0\x9F\x9A\x97"},
+      {"a\xC2\x9B" "2Jb\xC2\x85", "aM-^[2JbM-^E"},
+      {"M\x81hlbach \x9B\xE1", "MM-^Ahlbach M-^[\xE1"},
+      {"\xE2\x82", "\xE2M-^B"},  // a sequence cut short is no character
+      {"\xC0\x80", "\xC0M-^@"},  // nor is an overlong one
       {a80, a80},
       {a80 + "b", a80 + "... (81 bytes)"},
       // A cut that would split a character of two or of three bytes comes before it.
