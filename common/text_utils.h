@@ -49,6 +49,9 @@ inline void CopyToField(std::string_view text, char* field, std::size_t size) {
 // zero byte gives all of its bytes.
 std::string_view FieldText(const char* field, std::size_t size);
 
+// The UTF-8 form of U+FEFF, which some editors put at the start of a file.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The visible form of one byte into `form`, zero-terminated, as cat -v
 // shows a control character: ^@ to ^_ for 0 to 31 (but the tab), ^? for
 // 127, M-^@ to M-^_ for 128 to 159. Gives 0 for a byte shown as it is.

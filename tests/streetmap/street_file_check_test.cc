@@ -78,8 +78,6 @@ StreetFileParts With(void (*change)(StreetFileParts&)) {
 TEST(StreetFileCheck, Refusals) {
   const std::string whole = Loop().Bytes();
   const FileCase cases[] = {
-      {"a lower-case first word", With([](StreetFileParts& p) { p.header = "street File Version 2.0"; }).Bytes(),
-       {"s.str: error: not a valid street file: the header text does not begin with the word \"Street\""}},
       {"version 2.01", With([](StreetFileParts& p) { p.header = "Street File Version 2.01"; }).Bytes(),
        {"s.str: error: not a version 1.0 or 2.0 file: the fourth word of the header text is \"2.01\""}},
       {"a header of 23 bytes", whole.substr(0, 23), {"s.str: error: the file ends inside the header block"}},
@@ -102,6 +100,23 @@ TEST(StreetFileCheck, Refusals) {
        {"s.str: error: the parameter block holds fewer than 8 numbers"}},
   };
   for (const FileCase& c : cases) EXPECT_EQ(Check(c.bytes), c.expected) << c.what;
+}
+
+// Only the header tells a street file: a file whose header text begins
+// with another word is read as a street text, and refused as a street file
+// by the reader that takes nothing else (dump's).
+TEST(StreetFileCheck, AHeaderOfAnotherFirstWordIsNoStreetFile) {
+  const std::string bytes = With([](StreetFileParts& p) { p.header = "street File Version 2.0"; }).Bytes();
+  streetmap::StreetMap map;
+  const std::vector<std::string> asText = Check(bytes, &map);
+  EXPECT_EQ(map.source, streetmap::MapSourceKind::streetText);
+  ASSERT_FALSE(asText.empty());
+  EXPECT_EQ(asText[0].rfind("s.str:1:", 0), 0u) << asText[0];
+  streetmap::DiagnosticList report;
+  streetmap::ReadStreetFileMap(bytes, "s.str", report);
+  ASSERT_EQ(report.Items().size(), 1u);
+  EXPECT_EQ(streetmap::FormatDiagnostic(report.Items()[0]),
+            "s.str: error: not a valid street file: the header text does not begin with the word \"Street\"");
 }
 
 TEST(StreetFileCheck, WhatMapdumpChanges) {
