@@ -137,6 +137,10 @@ street::MapInfo CheckMapInfo(std::string_view text, const std::string& fileName,
     switch (line) {
       case 0: {
         const std::string_view title = raw.substr(0, raw.find_first_of("\r\n"));
+        if (title.starts_with(street::kUtf8ByteOrderMark)) {
+          at.Warn(0, "the file begins with a UTF-8 byte-order mark: its three bytes are kept at the start of "
+                     "the title");
+        }
         if (title.size() > street::kTitleMaxStored) {
           at.Warn(street::kTitleMaxStored, "the title is longer than 80 characters: it is cut to its first 80");
         }

@@ -371,6 +371,13 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
       ++nameSlots;
       continue;
     }
+    if (error == street::LineError::badLine && lineNumber == 1 && visible.starts_with(street::kUtf8ByteOrderMark)) {
+      at.Error(0, "the file begins with a UTF-8 byte-order mark, which mapgen reads as part of the first line: "
+                  "save the file without it");
+      ++segmentSlots;
+      ++nameSlots;
+      continue;
+    }
     if (error != street::LineError::none) {
       ReportRefusal(error, visible, at);
       ++segmentSlots;
