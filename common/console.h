@@ -18,16 +18,13 @@ void ConsoleFlush();
 // standard output is a terminal, each control character among them (0 to
 // 31 but the tab, 127, and 128 to 159) is shown in the form that cat -v
 // gives it, so that the terminal never obeys it: ^@ to ^_ for 0 to 31, ^?
-// for 127, M-^@ to M-^_ for 128 to 159. Elsewhere they go out as they are.
+// for 127, M-^@ to M-^_ for 128 to 159 (VisibleForm). Elsewhere they go out
+// as they are.
 void ConsolePrintData(std::string_view bytes);
 
 // The same for a line of a file: its own line end, a LF or CR LF at its
 // end, goes out as it is.
 void ConsolePrintDataLine(std::string_view line);
-
-// The visible form of one byte into `form`, zero-terminated; 0 for a byte
-// that is shown as it is.
-std::size_t VisibleForm(unsigned char byte, char (&form)[5]);
 
 enum class AnswerStatus { ok, tooLong, zeroByte };
 

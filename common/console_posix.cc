@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "common/console.h"
+#include "common/text_utils.h"
 
 namespace street {
 namespace {
@@ -158,23 +159,6 @@ void ConsolePrintF(const char* format, ...) {
 }
 
 void ConsoleFlush() { std::fflush(stdout); }
-
-std::size_t VisibleForm(unsigned char byte, char (&form)[5]) {
-  std::size_t length = 0;
-  if (byte == 127) {
-    form[length++] = '^';
-    form[length++] = '?';
-  } else if ((byte < 32 && byte != '\t') || (byte >= 128 && byte < 160)) {
-    if (byte >= 128) {
-      form[length++] = 'M';
-      form[length++] = '-';
-    }
-    form[length++] = '^';
-    form[length++] = static_cast<char>((byte & 0x1F) + '@');
-  }
-  form[length] = '\0';
-  return length;
-}
 
 void ConsolePrintData(std::string_view bytes) {
   if (!OutputIsTerminal()) {

@@ -201,6 +201,8 @@ bool ParseParameterBlock(const uint8_t (&block)[kBlockSize], MapInfo& info) {
          real(info.speedSurface) && real(info.speedOther);
 }
 
+bool IsStreetHeaderText(std::string_view headerText) { return GetWord(headerText, 1, false) == "Street"; }
+
 LoadResult LoadStreetFile(ByteSource& in, SegmentTable& segments, NameTable& names, MapInfo& info,
                           StreetFileLoad& load) {
   load = StreetFileLoad{};
@@ -211,7 +213,7 @@ LoadResult LoadStreetFile(ByteSource& in, SegmentTable& segments, NameTable& nam
   std::string_view header = FieldText(reinterpret_cast<const char*>(block), kBlockSize);
   CopyToField(header, load.headerText, sizeof load.headerText);
   CopyToField(GetWord(header, 4, false), load.versionWord, sizeof load.versionWord);
-  if (GetWord(header, 1, false) != "Street") return LoadResult::notStreetFile;
+  if (!IsStreetHeaderText(header)) return LoadResult::notStreetFile;
   std::string_view version = load.versionWord;
   if (version != "1.0" && version != "2.0") return LoadResult::badVersion;
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "common/address_record.h"
@@ -98,6 +99,11 @@ enum class LoadResult {
   fewParameters,    // the parameter text gives fewer than 8 values
   readError,
 };
+
+// Whether a header text (up to the block's first zero byte) is a street
+// file's: its first word is "Street". Every other file is refused first
+// of all (notStreetFile), whatever else it holds.
+bool IsStreetHeaderText(std::string_view headerText);
 
 // What the loader saw on its way, so that the caller can print its messages
 // in order: the header echo, the verdict, then each count it got to.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace street {
@@ -47,5 +48,22 @@ inline void CopyToField(std::string_view text, char* field, std::size_t size) {
 // The text of a zero-terminated field of `size` bytes; a field without a
 // zero byte gives all of its bytes.
 std::string_view FieldText(const char* field, std::size_t size);
+
+// The UTF-8 form of U+FEFF, which some editors put at the start of a file.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The visible form of one byte into `form`, zero-terminated, as cat -v
+// shows a control character: ^@ to ^_ for 0 to 31 (but the tab), ^? for
+// 127, M-^@ to M-^_ for 128 to 159. Gives 0 for a byte shown as it is.
+std::size_t VisibleForm(unsigned char byte, char (&form)[5]);
+
+// A value taken from a file or a layer, as a message shows it, so that a
+// terminal never obeys it: every control byte in its visible form, and so
+// the UTF-8 controls U+0080 to U+009F; the other characters of UTF-8 and
+// the bytes from 160 on as they are. A value of more than `maxBytes` bytes
+// is cut there, before a UTF-8 character that the cut would split, and
+// followed by "... (N bytes)", N its whole length.
+inline constexpr std::size_t kShownValueBytes = 80;
+std::string VisibleValue(std::string_view bytes, std::size_t maxBytes = kShownValueBytes);
 
 }  // namespace street

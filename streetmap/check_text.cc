@@ -6,26 +6,9 @@
 
 namespace streetmap {
 
-std::string Quoted(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out + '"';
-}
+std::string Quoted(std::string_view text) { return '"' + street::VisibleValue(text) + '"'; }
 
-std::string Character(char c) {
-  const std::string quoted = Quoted(std::string_view(&c, 1));
-  return "'" + quoted.substr(1, quoted.size() - 2) + "'";
-}
+std::string Character(char c) { return "'" + street::VisibleValue(std::string_view(&c, 1)) + "'"; }
 
 bool FindInteger(std::string_view text, std::size_t& pos, std::size_t& start) {
   std::size_t at = pos;

@@ -9,9 +9,10 @@
 
 namespace streetmap {
 
-// A text in double quotes, bytes outside printable ASCII written as \xNN.
+// A value of a file in double quotes, as street::VisibleValue shows it:
+// control bytes visible, cut after 80 bytes with its length said.
 std::string Quoted(std::string_view text);
-// One character in single quotes, written as Quoted writes it.
+// One character in single quotes, shown as Quoted shows it.
 std::string Character(char c);
 
 // The integer at `pos` as the scans read it (whitespace skipped, an

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "common/file_system.h"
+#include "common/text_utils.h"
 #include "streetmap/output_file.h"
 
 namespace streetmap {
@@ -127,6 +129,71 @@ std::unique_ptr<CodePage> OpenCodePage(const std::string& name) {
   std::unique_ptr<CodePage> codePage = CodePage::Open(name, error);
   if (!codePage) UsageError(error);
   return codePage;
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits from `at` on; gives how many.
+std::size_t Digits(const std::string& text, std::size_t& at) {
+  const std::size_t start = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  return at - start;
+}
+
+// A real in the decimal notation: digits with a point, an exponent or both.
+bool IsDecimalReal(const std::string& text) {
+  std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+  const std::size_t whole = Digits(text, at);
+  std::size_t fraction = 0;
+  if (at < text.size() && text[at] == '.') fraction = Digits(text, ++at);
+  if (whole + fraction == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    if (Digits(text, at) == 0) return false;
+  }
+  return at == text.size();
+}
+
+bool IsHexadecimal(const std::string& text) {
+  std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+  if (text.size() < at + 3 || text[at] != '0' || (text[at + 1] != 'x' && text[at + 1] != 'X')) return false;
+  for (at += 2; at < text.size(); ++at) {
+    if (!IsDigit(text[at]) && !((text[at] >= 'a' && text[at] <= 'f') || (text[at] >= 'A' && text[at] <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+CLI::Validator WholeNumberFrom(long long min, long long max) {
+  const std::string range = std::to_string(min) + ".." + std::to_string(max);
+  return CLI::Validator(
+      [min, max, range](std::string& text) -> std::string {
+        if (text.empty()) return "an empty value is not a number";
+        const std::string shown = street::VisibleValue(text);
+        const bool negative = !text.empty() && text[0] == '-';
+        std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+        if (Digits(text, at) == 0 || at != text.size()) {
+          if (IsHexadecimal(text)) return shown + ": not a decimal number";
+          if (IsDecimalReal(text)) return shown + ": not a whole number";
+          return shown + ": not a number";
+        }
+        // Held at 10^15, far outside every range, so that no digit count overflows.
+        long long value = 0;
+        for (std::size_t i = negative || text[0] == '+' ? 1 : 0; i < text.size(); ++i) {
+          value = std::min(value * 10 + (text[i] - '0'), 1000000000000000LL);
+        }
+        if (negative) value = -value;
+        if (value < min || value > max) return shown + ": out of range " + range;
+        text = std::to_string(value);
+        return std::string();
+      },
+      "INT in " + range, "whole number");
 }
 
 CLI::Option* AddMapInfoInput(CLI::App& command, std::string& path) {

@@ -89,6 +89,14 @@ bool WriteStandardOutput(std::string_view bytes);
 // usage error.
 std::unique_ptr<CodePage> OpenCodePage(const std::string& name);
 
+// The check of an option that takes a whole number from `min` to `max`:
+// decimal digits with an optional sign, nothing else (CLI11 alone would
+// take 0x10 for 16 and 010 for 8). A value refused says why ("1e3: not a
+// whole number", "0x10: not a decimal number", "100abc: not a number",
+// "30000: out of range 16..20000"); one taken is handed on in plain
+// decimal, so it goes in as the option's transform, not as a check.
+CLI::Validator WholeNumberFrom(long long min, long long max);
+
 // Options that several subcommands take, each with its help text.
 CLI::Option* AddMapInfoInput(CLI::App& command, std::string& path);
 CLI::Option* AddEncodingOption(CLI::App& command, std::string& name);

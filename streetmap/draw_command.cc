@@ -184,9 +184,9 @@ void AddDrawCommand(CLI::App& program, int& status) {
   command->add_option("-f,--format", arguments->format, "the format whatever the output's name: png, svg, pdf or html")
       ->type_name("FORMAT");
   command->add_option("--width", arguments->width, "width in pixels (points for PDF), default 1600")
-      ->check(CLI::Range(16, kMaxPictureSide));
+      ->transform(WholeNumberFrom(16, kMaxPictureSide));
   command->add_option("--height", arguments->height, "height in pixels (points for PDF), default from the map's shape")
-      ->check(CLI::Range(16, kMaxPictureSide));
+      ->transform(WholeNumberFrom(16, kMaxPictureSide));
   command->add_flag("--y-down", arguments->yDown, "y grows downwards, as on a screen (default: north up)");
   command->add_option("--style", arguments->style, "style table: one line per class, CLASS #RRGGBB WIDTH");
   command->add_flag("--no-labels", arguments->noLabels, "leave out the street names");

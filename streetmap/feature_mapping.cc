@@ -9,6 +9,7 @@
 
 #include "common/address_record.h"
 #include "common/street_text_codec.h"
+#include "streetmap/check_text.h"
 
 namespace streetmap {
 
@@ -38,7 +39,7 @@ std::string FormatValue(const FieldValue& value) {
     case FieldValue::Kind::real:
       return FormatNumber(value.real);
     case FieldValue::Kind::text:
-      return "\"" + value.text + "\"";
+      return Quoted(value.text);
   }
   return "";
 }
@@ -95,16 +96,16 @@ bool ToCodePage(const std::string& utf8, const char* field, std::size_t maxBytes
                 const CodePage& codePage, std::string& bytes, std::string& refusal) {
   std::size_t badOffset = 0;
   if (!codePage.FromUtf8(utf8, bytes, badOffset)) {
-    refusal = std::string(field) + " \"" + utf8 + "\" holds a character that " + codePage.Name() +
+    refusal = std::string(field) + " " + Quoted(utf8) + " holds a character that " + codePage.Name() +
               " lacks (at byte " + std::to_string(badOffset) + ")";
     return false;
   }
   if (bytes.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) {
-    refusal = std::string(field) + " \"" + utf8 + "\" holds a zero byte or a line end";
+    refusal = std::string(field) + " " + Quoted(utf8) + " holds a zero byte or a line end";
     return false;
   }
   if (bytes.size() > maxBytes) {
-    refusal = std::string(field) + " \"" + utf8 + "\" is " + std::to_string(bytes.size()) +
+    refusal = std::string(field) + " " + Quoted(utf8) + " is " + std::to_string(bytes.size()) +
               " bytes in " + codePage.Name() + ", longer than " + std::to_string(maxBytes);
     return false;
   }
@@ -410,12 +411,12 @@ ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const Im
       return refuse(refusal);
     }
     if (rules.forStreetText && name.find_first_of("\"|") != std::string::npos) {
-      return refuse("name \"" + AsText(nameValue) +
-                    "\" holds a double quote or a bar, which street text cannot hold");
+      return refuse("name " + Quoted(AsText(nameValue)) +
+                    " holds a double quote or a bar, which street text cannot hold");
     }
     if (rules.forStreetText && !name.empty() && std::strchr(" \t\f", name[0]) != nullptr) {
-      return refuse("name \"" + AsText(nameValue) +
-                    "\" begins with a blank, which street text drops");
+      return refuse("name " + Quoted(AsText(nameValue)) +
+                    " begins with a blank, which street text drops");
     }
     const FieldValue& indexValue = feature.values[static_cast<int>(FeatureRole::nameIndex)];
     int64_t nameIndex = 0;
@@ -449,7 +450,7 @@ ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const Im
                         (!hasIndex || !lastHadIndex || nameIndex == lastIndex);
         if (!sameName) {
           if (nameCount == street::kNameCapacity) {
-            return refuse("name \"" + AsText(nameValue) + "\" would be name entry " +
+            return refuse("name " + Quoted(AsText(nameValue)) + " would be name entry " +
                           std::to_string(nameCount + 1) + ", more than the " +
                           std::to_string(street::kNameCapacity) + " a map holds");
           }

@@ -13,6 +13,7 @@
 #include "common/map_info_codec.h"
 #include "common/street_file_codec.h"
 #include "common/street_text_codec.h"
+#include "common/text_utils.h"
 #include "streetmap/code_page.h"
 #include "streetmap/command_support.h"
 #include "streetmap/commands.h"
@@ -137,8 +138,8 @@ int RunImport(const ImportOptions& options) {
   if (!gis->readLineLayer(request, layer, error)) return Fail(error);
   if (!layer.exportSchema && layer.geographic && options.targetSrs.empty() &&
       rules.placement == Placement::asIs) {
-    return Fail(options.source + ": layer " + layer.layerName + " is in longitude and latitude (" +
-                layer.srsName +
+    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
+                " is in longitude and latitude (" + street::VisibleValue(layer.srsName) +
                 "); rounded to whole map units it would collapse: give --t-srs, --fit or "
                 "--geotransform");
   }

@@ -26,11 +26,9 @@ constexpr std::size_t kLineKept = street::kMapInfoReadLineSize - 1;
 const char* const kFields[] = {"the title", "the mileage scale", "the boundaries", "the travel cost",
                                "the mileage", "the speeds"};
 
-// What a line shows of itself in a message: without its line end, at most
-// 40 characters.
+// What a line shows of itself in a message: without its line end.
 std::string Shown(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (line.size() > 40) return Quoted(line.substr(0, 40)) + "...";
   return Quoted(line);
 }
 
@@ -81,7 +79,7 @@ void CheckBoundaries(std::string_view text, const Place& at) {
     if (!FindInteger(text, pos, start)) break;
     const int64_t value = IntegerValue(text.substr(start, pos - start));
     if (value < -32768 || value > 32767) {
-      at.Warn(start, "boundary " + std::string(text.substr(start, pos - start)) +
+      at.Warn(start, "boundary " + street::VisibleValue(text.substr(start, pos - start)) +
                          " is outside -32768..32767 and becomes " + std::to_string(Low16(value)));
     }
   }
@@ -139,6 +137,10 @@ street::MapInfo CheckMapInfo(std::string_view text, const std::string& fileName,
     switch (line) {
       case 0: {
         const std::string_view title = raw.substr(0, raw.find_first_of("\r\n"));
+        if (title.starts_with(street::kUtf8ByteOrderMark)) {
+          at.Warn(0, "the file begins with a UTF-8 byte-order mark: its three bytes are kept at the start of "
+                     "the title");
+        }
         if (title.size() > street::kTitleMaxStored) {
           at.Warn(street::kTitleMaxStored, "the title is longer than 80 characters: it is cut to its first 80");
         }

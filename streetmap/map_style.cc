@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/text_utils.h"
+
 namespace streetmap {
 namespace {
 
@@ -136,6 +138,9 @@ MapStyle ReadStyleTable(std::string_view text, const std::string& fileName, Diag
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
+    // The table is UTF-8 text: a byte-order mark, at the start of the file
+    // or of a file joined on, is no part of its line.
+    if (line.starts_with(street::kUtf8ByteOrderMark)) line.remove_prefix(street::kUtf8ByteOrderMark.size());
     auto refuse = [&](const std::string& message) {
       report.Add(Diagnostic{fileName, lineNumber, 0, Severity::error, message, -1});
     };

@@ -47,7 +47,8 @@ class MapStyle {
 // Reads a style table over the default palette: one class a line,
 // "CLASS COLOUR WIDTH" (`12 #ff8800 2.5`), the class 0 to 127, the colour
 // #rrggbb or #rgb, the width a number of pixels above 0 and at most 50.
-// Blank lines and lines starting with '#' are skipped. Every refused line
+// Blank lines and lines starting with '#' are skipped, and so is a UTF-8
+// byte-order mark at the start of a line. Every refused line
 // is reported; the style is usable only when no error was reported.
 MapStyle ReadStyleTable(std::string_view text, const std::string& fileName, DiagnosticList& report);
 

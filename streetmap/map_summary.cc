@@ -60,15 +60,23 @@ MapSummary SummarizeMap(const StreetMap& map, long long fileSize, const CodePage
   }
   summary.title = codePage.ToUtf8(street::FieldText(map.info.title, sizeof map.info.title));
   summary.info = map.info;
-  summary.tailBytes = fileSize - street::StreetFileLength(summary.segments, summary.names);
+  if (map.source == MapSourceKind::streetText) {
+    summary.streetText = true;
+    for (const street::AddressRecord& record : map.addresses) {
+      char part[street::kAddressPartSize];
+      if (street::FormatAddressPart(record, part) > 0) ++summary.addressSegments;
+    }
+  } else {
+    summary.tailBytes = fileSize - street::StreetFileLength(summary.segments, summary.names);
+  }
   return summary;
 }
 
 std::string SummaryText(const MapSummary& s) {
   const street::MapInfo& info = s.info;
   std::string text;
-  Append(text, {"version: ", s.version, "\nsegments: ", std::to_string(s.segments), "\nnames: ",
-                std::to_string(s.names), "\n"});
+  Append(text, {s.streetText ? "source: street text" : "version: ", s.streetText ? "" : s.version,
+                "\nsegments: ", std::to_string(s.segments), "\nnames: ", std::to_string(s.names), "\n"});
   if (s.hasBox) {
     Append(text, {"bounding box: x ", std::to_string(s.xMin), " to ", std::to_string(s.xMax), ", y ",
                   std::to_string(s.yMin), " to ", std::to_string(s.yMax), "\n"});
@@ -79,9 +87,13 @@ std::string SummaryText(const MapSummary& s) {
                 std::to_string(info.boundary1), " ", std::to_string(info.boundary2), "\ntravel cost: ",
                 Real(info.travelCost), " $/mile\nmileage: ", Real(info.mileage), " mi/gal\nspeeds: ",
                 Real(info.speedHighway), " ", Real(info.speedSurface), " ", Real(info.speedOther),
-                " (highway, surface street, other)\naddress records: ",
-                std::to_string(s.tailBytes / street::kAddressRecordSize)});
-  if (s.tailBytes % street::kAddressRecordSize != 0) {
+                " (highway, surface street, other)\n"});
+  if (s.streetText) {
+    Append(text, {"address parts: ", std::to_string(s.addressSegments)});
+  } else {
+    Append(text, {"address records: ", std::to_string(s.tailBytes / street::kAddressRecordSize)});
+  }
+  if (!s.streetText && s.tailBytes % street::kAddressRecordSize != 0) {
     Append(text, {" and ", std::to_string(s.tailBytes % street::kAddressRecordSize), " bytes"});
   }
   text.append("\nclasses:");
@@ -98,7 +110,8 @@ std::string SummaryText(const MapSummary& s) {
 std::string SummaryJson(const MapSummary& s) {
   const street::MapInfo& info = s.info;
   nlohmann::ordered_json json;
-  json["version"] = s.version;
+  json["source"] = s.streetText ? "street text" : "street file";
+  if (!s.streetText) json["version"] = s.version;
   json["segments"] = s.segments;
   json["names"] = s.names;
   if (s.hasBox) {
@@ -115,8 +128,12 @@ std::string SummaryJson(const MapSummary& s) {
   json["speed_highway"] = info.speedHighway;
   json["speed_surface"] = info.speedSurface;
   json["speed_other"] = info.speedOther;
-  json["address_records"] = s.tailBytes / street::kAddressRecordSize;
-  json["address_tail_bytes"] = s.tailBytes;
+  if (s.streetText) {
+    json["address_parts"] = s.addressSegments;
+  } else {
+    json["address_records"] = s.tailBytes / street::kAddressRecordSize;
+    json["address_tail_bytes"] = s.tailBytes;
+  }
   nlohmann::ordered_json classes = nlohmann::ordered_json::array();
   for (int number = 0; number < 128; ++number) {
     for (int letter = 0; letter <= 10; ++letter) {

@@ -2,6 +2,8 @@
 
 #include "streetmap/gis_module.h"
 
+#include "common/text_utils.h"
+
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
@@ -478,6 +480,15 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
 
 namespace {
 
+// A message of GDAL's in one of ours: it may quote the file's own bytes.
+constexpr std::size_t kGdalMessageBytes = 200;
+std::string GdalMessage(const GdalErrors& errors, const std::string& fallback) {
+  return street::VisibleValue(errors.Message(fallback), kGdalMessageBytes);
+}
+
+// The layers a message lists at most when it names them.
+constexpr int kListedLayers = 10;
+
 FieldValue ValueOf(OGRFeature& feature, int index) {
   FieldValue value;
   if (index < 0 || !feature.IsFieldSetAndNotNull(index)) return value;
@@ -597,9 +608,13 @@ OGRLayer* ChooseLayer(GDALDataset& dataset, const std::string& requested, std::s
     if (OGRLayer* layer = dataset.GetLayerByName(requested.c_str())) return layer;
     std::string names;
     for (int i = 0; i < dataset.GetLayerCount(); ++i) {
-      names += (i ? ", " : "") + std::string(dataset.GetLayer(i)->GetName());
+      if (i == kListedLayers) {
+        names += ", and " + std::to_string(dataset.GetLayerCount() - i) + " more";
+        break;
+      }
+      names += (i ? ", " : "") + street::VisibleValue(dataset.GetLayer(i)->GetName());
     }
-    error = "no layer " + requested + " (its layers: " + (names.empty() ? "none" : names) + ")";
+    error = "no layer " + street::VisibleValue(requested) + " (its layers: " + (names.empty() ? "none" : names) + ")";
     return nullptr;
   }
   OGRLayer* streets = dataset.GetLayerByName(kStreetLayerName);
@@ -663,13 +678,13 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
   const std::string nameField = request.nameField.empty() ? "name" : request.nameField;
   role(FeatureRole::name) = definition.GetFieldIndex(nameField.c_str());
   if (role(FeatureRole::name) < 0 && !request.nameField.empty()) {
-    error = path + ": layer " + result.layerName + " has no field " + request.nameField;
+    error = path + ": layer " + street::VisibleValue(result.layerName) + " has no field " + request.nameField;
     return false;
   }
   if (!request.classField.empty()) {
     role(FeatureRole::classWord) = definition.GetFieldIndex(request.classField.c_str());
     if (role(FeatureRole::classWord) < 0) {
-      error = path + ": layer " + result.layerName + " has no field " + request.classField;
+      error = path + ": layer " + street::VisibleValue(result.layerName) + " has no field " + request.classField;
       return false;
     }
   } else if (result.exportSchema) {
@@ -699,13 +714,13 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
   if (!request.targetSrs.empty()) {
     if (!MakeSrs(request.targetSrs, "--t-srs", target, error)) return false;
     if (!source) {
-      error = path + ": layer " + result.layerName +
+      error = path + ": layer " + street::VisibleValue(result.layerName) +
               " has no coordinate system to reproject from (--t-srs)";
       return false;
     }
     transformation.reset(OGRCreateCoordinateTransformation(source.get(), &target));
     if (!transformation) {
-      error = path + ": " + errors.Message("no transformation to --t-srs");
+      error = path + ": " + GdalMessage(errors, "no transformation to --t-srs");
       return false;
     }
   }
@@ -717,7 +732,7 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
 
   if (!request.where.empty() && (!IsPlainFilter(definition, request.where) ||
                                   layer->SetAttributeFilter(request.where.c_str()) != OGRERR_NONE)) {
-    error = "--where \"" + request.where + "\": " + errors.Message("not a filter over the layer's fields");
+    error = "--where \"" + request.where + "\": " + GdalMessage(errors, "not a filter over the layer's fields");
     return false;
   }
 
@@ -770,7 +785,7 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     return false;
   }
   if (errors.Failed()) {
-    error = path + ": " + errors.Message("");
+    error = path + ": " + GdalMessage(errors, "");
     return false;
   }
   return true;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/street_file_codec.h"
 #include "common/text_numbers.h"
 #include "common/text_utils.h"
 #include "streetmap/check_text.h"
+#include "streetmap/gis_file_kind.h"
 #include "streetmap/map_faults.h"
 #include "streetmap/map_info_check.h"
 #include "streetmap/street_file_check.h"
@@ -109,15 +111,22 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
   });
 }
 
-// A street file begins with its header text: "Street" as the first word;
-// a street text file's lines begin with numbers.
-bool LooksLikeStreetFile(std::string_view bytes) {
-  const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 100));
-  if (street::GetWord(head.substr(0, head.find('\0')), 1, false) == "Street") return true;
-  return bytes.size() >= 100 && head.find('\0') != std::string_view::npos;
+// A GIS file handed over as a map: one error that names it, instead of
+// what reading it as a street text or a street file would find.
+bool RefuseGisFile(std::string_view bytes, const std::string& fileName, DiagnosticList& report) {
+  const char* kind = GisFileKind(bytes, fileName);
+  if (kind == nullptr) return false;
+  report.Add({fileName, 0, 0, Severity::error,
+              std::string(kind) + ", not a street map; make one with streetmap import", -1});
+  return true;
 }
 
 }  // namespace
+
+bool IsStreetFile(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), street::kBlockSize));
+  return street::IsStreetHeaderText(head.substr(0, head.find('\0')));
+}
 
 StreetMap EmptyStreetMap() {
   StreetMap map;
@@ -134,6 +143,7 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
                             DiagnosticList& report) {
   StreetMap map = EmptyStreetMap();
   map.source = MapSourceKind::streetText;
+  if (RefuseGisFile(streetText, textFileName, report)) return map;
   std::vector<SegmentColumns> columns;
   DiagnosticList lines;
   CheckStreetText(streetText, textFileName, map, columns, lines);
@@ -155,6 +165,7 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
 StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName, DiagnosticList& report) {
   StreetMap map = EmptyStreetMap();
   map.source = MapSourceKind::streetFile;
+  if (RefuseGisFile(bytes, fileName, report)) return map;
   const int errorsBefore = report.ErrorCount();
   CheckStreetFile(bytes, fileName, map, report);
   if (report.ErrorCount() == errorsBefore) ReportMapFaults(map, nullptr, fileName, report);
@@ -164,7 +175,7 @@ StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName,
 StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
                        DiagnosticList& report) {
-  if (LooksLikeStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report);
+  if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report);
   return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/address_record.h"
@@ -51,8 +52,15 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
 StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName,
                             DiagnosticList& report);
 
-// Either of the two, told apart by the file's first bytes ("Street" and the
-// header text of a street file), so that a command takes both kinds.
+// Whether the bytes begin as a street file: the text of their first 100
+// bytes up to a zero byte begins with the word "Street", as the header
+// text of every street file does. Nothing else tells a street file.
+bool IsStreetFile(std::string_view bytes);
+
+// Either of the two: a street file when IsStreetFile, every other file as
+// a street text, so that a command takes both kinds. A GIS file
+// (GisFileKind) is refused with one error that names it, by each of the
+// three readers.
 StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        const std::optional<std::string_view>& mapInfoText,
                        const std::string& mapInfoFileName, DiagnosticList& report);

@@ -84,10 +84,10 @@ bool CheckClassWord(std::string_view text, const Span& span, int classBefore, in
     const int64_t value = IntegerValue(word.substr(0, pos));
     const int stored = static_cast<int>(static_cast<uint64_t>(value) & 0x7F);
     if (value > 127) {
-      at.Warn(span.start, "class number " + std::string(word.substr(0, pos)) + " is over 127 and becomes " +
+      at.Warn(span.start, "class number " + street::VisibleValue(word.substr(0, pos)) + " is over 127 and becomes " +
                               std::to_string(stored));
     } else if (value < 0) {
-      at.Warn(span.start, "class number " + std::string(word.substr(0, pos)) + " is below 0 and becomes " +
+      at.Warn(span.start, "class number " + street::VisibleValue(word.substr(0, pos)) + " is below 0 and becomes " +
                               std::to_string(stored));
     }
   }
@@ -134,7 +134,7 @@ void CheckAddressNumber(std::string_view word, std::size_t offset, const Place& 
   const int64_t value = IntegerValue(word.substr(0, pos));
   const int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
   if (value != stored) {
-    at.Warn(offset, "address number " + std::string(word.substr(0, pos)) +
+    at.Warn(offset, "address number " + street::VisibleValue(word.substr(0, pos)) +
                         " is outside the 32-bit range and becomes " + std::to_string(stored));
   } else if (pos < word.size()) {
     at.Warn(offset, "address number " + Quoted(word) + " is cut to " + std::to_string(stored));
@@ -226,7 +226,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
     const int64_t value = IntegerValue(text.substr(start, pos - start));
     if (value < -32768 || value > 32767) {
       const int16_t stored = Low16(value);
-      at.Warn(start, "coordinate " + std::string(text.substr(start, pos - start)) +
+      at.Warn(start, "coordinate " + street::VisibleValue(text.substr(start, pos - start)) +
                          " is outside -32768..32767 and becomes " + std::to_string(stored));
     }
     if (pos < text.size() && !IsWhitespace(text[pos])) {
@@ -367,6 +367,13 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
     street::LineError error = street::ParseStreetLine(work, classNumber, parsed);
     if (error == street::LineError::none && parsed.ditto && nameSlots < 0) {
       at.Error(static_cast<std::size_t>(parsed.name.data() - work), "ditto mark without an earlier street name");
+      ++segmentSlots;
+      ++nameSlots;
+      continue;
+    }
+    if (error == street::LineError::badLine && lineNumber == 1 && visible.starts_with(street::kUtf8ByteOrderMark)) {
+      at.Error(0, "the file begins with a UTF-8 byte-order mark, which mapgen reads as part of the first line: "
+                  "save the file without it");
       ++segmentSlots;
       ++nameSlots;
       continue;

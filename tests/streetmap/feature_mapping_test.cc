@@ -290,6 +290,12 @@ TEST(FeatureMapping, RefusalsNameTheFeatureAndTheValue) {
   cases.push_back({"lacking character", Line(10, {{0, 0}, {1, 1}}, "RUE \xE2\x82\xAC"),
                    "feature 10: name \"RUE \xE2\x82\xAC\" holds a character that CP437 lacks "
                    "(at byte 4)"});
+  // A value of the layer is shown with its control bytes visible and cut
+  // after 80 bytes with its length.
+  const std::string escapes = "\x1B]0;owned\x07\x1B[2J";
+  cases.push_back({"terminal escapes", Line(15, {{0, 0}, {1, 1}}, escapes + std::string(90, 'A')),
+                   "feature 15: name \"^[]0;owned^G^[[2J" + std::string(66, 'A') +
+                       "... (104 bytes)\" is 104 bytes in CP437, longer than 29"});
   SourceFeature point = Line(11, {});
   point.hasLineGeometry = false;
   point.geometryName = "Point";

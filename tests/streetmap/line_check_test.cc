@@ -46,8 +46,11 @@ TEST(LineCheck, TableOfCases) {
       {"a class word of 120", "0 0 1 1 " + Long('c', 120) + " A\n",
        {"s.txt:1:9: error: class word longer than 119 characters"}},
       {"a class word of 119", "0 0 1 1 " + Long('c', 119) + " A\n",
-       {"s.txt:1:9: warning: class word \"" + Long('c', 119) + "\" has no number: it takes class number 0",
-        "s.txt:1:9: warning: class letter 'c' occurs 119 times in \"" + Long('c', 119) + "\" and does not count"}},
+       // A long value is shown by its first 80 bytes and its length.
+       {"s.txt:1:9: warning: class word \"" + Long('c', 80) +
+            "... (119 bytes)\" has no number: it takes class number 0",
+        "s.txt:1:9: warning: class letter 'c' occurs 119 times in \"" + Long('c', 80) +
+            "... (119 bytes)\" and does not count"}},
       {"an address word of 100", "0 0 1 1 1 A | " + Long('7', 100) + "\n",
        {"s.txt:1:15: error: address word longer than 99 characters"}},
       {"a name of 30", "0 0 1 1 1 " + Long('N', 30) + "\n", {"s.txt:1:11: error: street name longer than 29 characters"}},

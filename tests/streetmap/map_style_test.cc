@@ -41,6 +41,19 @@ TEST(MapStyle, StyleTableSetsTheClassesItNames) {
   EXPECT_EQ(ColourText(Colour{255, 136, 0}), "#ff8800");
 }
 
+// A style table is UTF-8 text: a byte-order mark at the start of the file,
+// or of a line where a second file was joined on, is skipped.
+TEST(MapStyle, AByteOrderMarkAtTheStartOfALineIsSkipped) {
+  DiagnosticList report;
+  const MapStyle style =
+      ReadStyleTable("\xEF\xBB\xBF" "3 #ff0000 2\n\xEF\xBB\xBF" "4 #00ff00 3\n", "bom.style", report);
+  EXPECT_EQ(report.Items().size(), 0u);
+  EXPECT_EQ(style.ForClass(3).colour, (Colour{255, 0, 0}));
+  EXPECT_EQ(style.ForClass(3).width, 2.0);
+  EXPECT_EQ(style.ForClass(4).colour, (Colour{0, 255, 0}));
+  EXPECT_EQ(style.ForClass(4).width, 3.0);
+}
+
 TEST(MapStyle, RefusedStyleLinesAreReportedWithTheirLineNumbers) {
   struct Case {
     const char* line;

@@ -78,8 +78,6 @@ StreetFileParts With(void (*change)(StreetFileParts&)) {
 TEST(StreetFileCheck, Refusals) {
   const std::string whole = Loop().Bytes();
   const FileCase cases[] = {
-      {"a lower-case first word", With([](StreetFileParts& p) { p.header = "street File Version 2.0"; }).Bytes(),
-       {"s.str: error: not a valid street file: the header text does not begin with the word \"Street\""}},
       {"version 2.01", With([](StreetFileParts& p) { p.header = "Street File Version 2.01"; }).Bytes(),
        {"s.str: error: not a version 1.0 or 2.0 file: the fourth word of the header text is \"2.01\""}},
       {"a header of 23 bytes", whole.substr(0, 23), {"s.str: error: the file ends inside the header block"}},
@@ -104,6 +102,23 @@ TEST(StreetFileCheck, Refusals) {
   for (const FileCase& c : cases) EXPECT_EQ(Check(c.bytes), c.expected) << c.what;
 }
 
+// Only the header tells a street file: a file whose header text begins
+// with another word is read as a street text, and refused as a street file
+// by the reader that takes nothing else (dump's).
+TEST(StreetFileCheck, AHeaderOfAnotherFirstWordIsNoStreetFile) {
+  const std::string bytes = With([](StreetFileParts& p) { p.header = "street File Version 2.0"; }).Bytes();
+  streetmap::StreetMap map;
+  const std::vector<std::string> asText = Check(bytes, &map);
+  EXPECT_EQ(map.source, streetmap::MapSourceKind::streetText);
+  ASSERT_FALSE(asText.empty());
+  EXPECT_EQ(asText[0].rfind("s.str:1:", 0), 0u) << asText[0];
+  streetmap::DiagnosticList report;
+  streetmap::ReadStreetFileMap(bytes, "s.str", report);
+  ASSERT_EQ(report.Items().size(), 1u);
+  EXPECT_EQ(streetmap::FormatDiagnostic(report.Items()[0]),
+            "s.str: error: not a valid street file: the header text does not begin with the word \"Street\"");
+}
+
 TEST(StreetFileCheck, WhatMapdumpChanges) {
   const FileCase cases[] = {
       {"version 1.0", With([](StreetFileParts& p) { p.header = "Street Map Release 1.0"; }).Bytes(), {}},
@@ -123,7 +138,7 @@ TEST(StreetFileCheck, WhatMapdumpChanges) {
         "address part",
         "s.str: warning: name entry 2 \" C\" begins with whitespace, which its street text line loses"}},
       {"a title with a CR", With([](StreetFileParts& p) { p.titleBlock = Block("Town\r\nmore"); }).Bytes(),
-       {"s.str: warning: the title holds a carriage return: it is cut there, and \"\\x0Amore\" after it is dropped"}},
+       {"s.str: warning: the title holds a carriage return: it is cut there, and \"^Jmore\" after it is dropped"}},
       {"a title of 81", With([](StreetFileParts& p) { p.titleBlock = Block(std::string(81, 't')); }).Bytes(),
        {"s.str: warning: the title is longer than 80 characters: a rebuild from its map information keeps 80"}},
       {"a title of 96", With([](StreetFileParts& p) { p.titleBlock = Block(std::string(96, 't')); }).Bytes(),

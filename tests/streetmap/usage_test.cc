@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UsageCase{"NoCommand", {}, "A subcommand is required"},
                       UsageCase{"UnknownCommand", {"frobnicate"}, "'frobnicate' is not a streetmap command"},
                       UsageCase{"UnknownOption", {"--bogus"}, "unknown option '--bogus'"},
-                      UsageCase{"InfoWithoutInput", {"info"}, "IN.str is required"},
+                      UsageCase{"InfoWithoutInput", {"info"}, "MAP is required"},
                       UsageCase{"InfoWithTwoInputs", {"info", "a.str", "b.str"}, "b.str"},
                       UsageCase{"InfoUnknownOption", {"info", "--bogus", "a.str"}, "--bogus"},
                       UsageCase{"InfoUnknownEncoding", {"info", "--encoding", "NO-SUCH-CODE-PAGE", "a.str"},
