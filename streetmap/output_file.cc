@@ -18,9 +18,10 @@
 namespace streetmap {
 namespace {
 
-std::string Failure(const std::string& name, int error) {
-  return (name == "-" ? std::string("standard output") : name) + ": " + std::strerror(error);
-}
+// The output as messages name it.
+std::string Shown(const std::string& name) { return name == "-" ? std::string("standard output") : name; }
+
+std::string Failure(const std::string& name, int error) { return Shown(name) + ": " + std::strerror(error); }
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -424,11 +425,11 @@ bool CheckOutputPlace(const std::string& path, const OutputFormat& format, std::
   OutputTarget target;
   if (!ResolveOutput(path, target, error)) return false;
   if (target.place == OutputPlace::stream && format.needsFile) {
-    error = path + ": " + std::string(format.name) + " needs a regular file; name one";
+    error = Shown(path) + ": " + std::string(format.name) + " needs a regular file; name one";
     return false;
   }
   if (target.terminal && format.binary) {
-    error = path + ": " + std::string(format.name) +
+    error = Shown(path) + ": " + std::string(format.name) +
             " is binary and is not written to a terminal; redirect it or name a file";
     return false;
   }

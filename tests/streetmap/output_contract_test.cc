@@ -127,11 +127,11 @@ TEST_F(OutputContract, FormatsThatNeedAFileOrAreBinaryAreRefusedBeforeAnything) 
   };
   const Case cases[] = {
       {{"export", "town.str", "-o", "p.gpkg"}, "", "p.gpkg: a GeoPackage needs a regular file; name one"},
-      {{"export", "town.str", "-o", "-", "-f", "ESRI Shapefile"}, "", "-: a Shapefile needs a regular file; name one"},
+      {{"export", "town.str", "-o", "-", "-f", "ESRI Shapefile"}, "", "standard output: a Shapefile needs a regular file; name one"},
       {{"build", "streets.txt", "-o", "-"}, terminal,
-       "-: a street file is binary and is not written to a terminal; redirect it or name a file"},
-      {{"draw", "town.str", "-o", "-", "-f", "png"}, terminal, "-: a PNG picture is binary"},
-      {{"export", "town.str", "-o", "-", "-f", "FlatGeobuf"}, terminal, "-: FlatGeobuf is binary"},
+       "standard output: a street file is binary and is not written to a terminal; redirect it or name a file"},
+      {{"draw", "town.str", "-o", "-", "-f", "png"}, terminal, "standard output: a PNG picture is binary"},
+      {{"export", "town.str", "-o", "-", "-f", "FlatGeobuf"}, terminal, "standard output: FlatGeobuf is binary"},
   };
   const Files before = FilesOf("");
   for (const Case& c : cases) {
