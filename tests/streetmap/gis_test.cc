@@ -380,6 +380,46 @@ TEST_F(GisTest, EveryRefusalNamesTheFeatureAndTheValueAndWritesNothing) {
   EXPECT_EQ(dir_.Read("out.str"), "old");
 }
 
+// A placement that sends a coordinate past the largest number, or that
+// rounds two map coordinates to one number, is refused before anything
+// is written: export, import --geotransform and a transform import --fit
+// finds alike.
+TEST_F(GisTest, APlacementThatLosesPointsIsRefusedAndWritesNothing) {
+  BuildExampleWithMapgen();
+  const std::vector<std::string> before = dir_.List();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;  // the first line of standard error
+  };
+  const Case cases[] = {
+      {{"export", "town.str", "-o", "g.geojson", "--geotransform", "0,0,1e308"},
+       "streetmap: --geotransform \"0,0,1e308\": map coordinate -32768 would lie at x = -inf"},
+      {{"export", "town.str", "-o", "g.geojson", "--geotransform", "0,0,1e-320"},
+       "streetmap: --geotransform \"0,0,1e-320\": the scale 1e-320 is too close to 0: below "
+       "2.2250738585072014e-308 a number keeps too few digits"},
+      {{"export", "town.str", "-o", "g.gpkg", "--geotransform", "9007199254740992,0,1"},
+       "streetmap: --geotransform \"9007199254740992,0,1\": map coordinates 0 and 1 would both lie at x = "
+       "9007199254740992"},
+      {{"import", "town.str", "-o", "back.str", "--geotransform", "0,0,1e308"},
+       "streetmap: --geotransform \"0,0,1e308\": map coordinate -32768 would lie at x = -inf"},
+  };
+  for (const Case& c : cases) {
+    CommandResult result = Streetmap(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.message);
+    EXPECT_EQ(dir_.List(), before) << c.message;
+  }
+  // 0.125 wide, 10^15 from 0, where numbers lie 0.125 apart: the transform
+  // that fits it puts the 65536 map coordinates on two or three numbers.
+  dir_.Write("in.geojson", ProjectedLayer(Road(1, "[[1000000000000000, 0], [1000000000000000.125, 0]]")));
+  CommandResult fit = Streetmap({"import", "in.geojson", "-o", "out.str", "--fit"});
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_EQ(fit.err.rfind("streetmap: in.geojson: --fit: the transform that fits the layer, 1e+15,0,", 0), 0u)
+      << fit.err;
+  EXPECT_NE(fit.err.find(", cannot be used: map coordinates "), std::string::npos) << fit.err;
+  EXPECT_FALSE(dir_.Exists("out.str"));
+}
+
 TEST_F(GisTest, AFailedExportLeavesNoFileAndNoTemporary) {
   BuildExampleWithMapgen();
   dir_.Write("town.gpkg", "old");
