@@ -38,6 +38,11 @@ AnswerStatus ConsoleReadLine(char* buffer, std::size_t size);
 // terminal; otherwise it is the next byte. -1 at end of input.
 int ConsoleReadKey();
 
+// The reason (an errno value) that a read of standard input failed, 0
+// while none has. A failed read ends the input as its end does; the
+// caller tells the two apart with this.
+int ConsoleInputError();
+
 // The rows of the terminal that standard output shows on; 25 when its size
 // cannot be had (not a terminal, or one that does not tell).
 int ConsoleRows();

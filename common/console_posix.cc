@@ -19,6 +19,7 @@ unsigned char inputBuffer[512];
 ssize_t inputLength = 0;
 ssize_t inputNext = 0;
 bool inputEnded = false;
+int inputError = 0;  // errno of the read that failed
 
 // Waits at most timeoutMs for input (forever when negative); -1 at the end.
 int NextInputByte(int timeoutMs) {
@@ -33,6 +34,7 @@ int NextInputByte(int timeoutMs) {
     got = ::read(STDIN_FILENO, inputBuffer, sizeof inputBuffer);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
+    if (got < 0) inputError = errno;
     inputEnded = true;
     return -1;
   }
@@ -227,6 +229,8 @@ int ConsoleReadKey() {
   SingleKeyMode mode(true);
   return NextInputByte(-1);
 }
+
+int ConsoleInputError() { return inputError; }
 
 int ConsoleRows() {
   const int kUnknownRows = 25;

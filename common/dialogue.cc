@@ -1,5 +1,8 @@
 #include "common/dialogue.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "common/console.h"
 #include "common/file_utils.h"
 
@@ -13,8 +16,18 @@ void PrintMakerLines(const char* manualPage) {
   ConsolePrint("\n    Questions and fault reports: see the README.");
 }
 
+void ExitIfInputFailed() {
+  const int error = ConsoleInputError();
+  if (error == 0) return;
+  char message[160];
+  std::snprintf(message, sizeof message, "\n*** Cannot read standard input: %s ***", std::strerror(error));
+  FatalExit(message);
+}
+
 void ReadFileName(char (&field)[kNameFieldSize]) {
-  switch (ConsoleReadLine(field, sizeof field)) {
+  const AnswerStatus status = ConsoleReadLine(field, sizeof field);
+  ExitIfInputFailed();
+  switch (status) {
     case AnswerStatus::ok: return;
     case AnswerStatus::tooLong: FatalExit("\n*** A file name may have at most 99 characters ***");
     case AnswerStatus::zeroByte: FatalExit("\n*** A file name may not hold a zero byte ***");
@@ -24,6 +37,7 @@ void ReadFileName(char (&field)[kNameFieldSize]) {
 bool AskAddressQuestion() {
   ConsolePrint("\nDo you want address/zip code information included in the output? ");
   int key = ConsoleReadKey();
+  ExitIfInputFailed();
   bool yes = key == 'y' || key == 'Y';
   ConsolePrint(yes ? "\n[YES] - address/zip code information will be included.\n"
                    : "\n[NO] - address/zip code information will not be included.\n");

@@ -21,4 +21,9 @@ void ReadFileName(char (&field)[kNameFieldSize]);
 // chosen; only y or Y means yes.
 bool AskAddressQuestion();
 
+// Ends the run (status 1) when standard input could not be read, which is
+// not its end: "\n*** Cannot read standard input: REASON ***", the
+// system's reason. Called after every answer and key read.
+void ExitIfInputFailed();
+
 }  // namespace street

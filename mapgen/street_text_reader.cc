@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/console.h"
+#include "common/dialogue.h"
 #include "common/file_utils.h"
 #include "common/street_text_codec.h"
 #include "mapgen/program_data.h"
@@ -73,6 +74,7 @@ void ReadStreetText() {
     }
     street::ConsolePrintOnLine(2, 1, message);
     street::WaitKey();
+    street::ExitIfInputFailed();
   }
   lineReader.Detach();
   textFile.Close();

@@ -21,6 +21,7 @@ struct BuildOptions {
   std::string output;
   bool addresses = false;
   bool strict = false;
+  bool truncate = false;
 };
 
 int RunBuild(const BuildOptions& options) {
@@ -35,7 +36,8 @@ int RunBuild(const BuildOptions& options) {
   DiagnosticList report(printer.Sink());
   std::optional<std::string_view> mapInfoText;
   if (mapInfo) mapInfoText = *mapInfo;
-  StreetMap map = ReadStreetTextMap(text, options.input, mapInfoText, options.mapInfo, report);
+  StreetMap map = ReadStreetTextMap(text, options.input, mapInfoText, options.mapInfo, report,
+                                    options.truncate ? LimitCut::take : LimitCut::refuse);
   printer.Flush();
   if (report.ErrorCount() > 0 || (options.strict && report.WarningCount() > 0)) return 1;
 
@@ -65,6 +67,9 @@ void AddBuildCommand(CLI::App& program, int& status) {
       ->type_name("OUT.str");
   command->add_flag("-a,--addresses", options->addresses, "append the address and zip code records");
   command->add_flag("--strict", options->strict, "take every warning as an error");
+  command->add_flag("--truncate", options->truncate,
+                    "leave out the lines past the 4001-segment or the 1501-name limit, as mapgen does, "
+                    "with a warning (otherwise an error)");
   command->callback([options, &status] { status = RunBuild(*options); });
 }
 

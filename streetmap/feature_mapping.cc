@@ -30,6 +30,20 @@ std::string FormatNumber(double value) {
   return std::string(text, result.ptr);
 }
 
+// The shortest text that gives the value back, in whichever notation is
+// shorter: for messages about numbers of any size.
+std::string ShortestNumber(double value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+// Where the transform puts one map coordinate; the one formula of export
+// and of the transform check.
+double PlaceCoordinate(double origin, double scale, int coordinate) {
+  return origin + scale * coordinate;
+}
+
 std::string FormatValue(const FieldValue& value) {
   switch (value.kind) {
     case FieldValue::Kind::null:
@@ -256,7 +270,59 @@ bool ParseGeoTransform(const std::string& text, GeoTransform& transform, std::st
     error = "--geotransform \"" + text + "\": the scale must not be 0";
     return false;
   }
-  transform = GeoTransform{values[0], values[1], values[2]};
+  GeoTransform parsed{values[0], values[1], values[2]};
+  std::string reason;
+  if (!CheckGeoTransform(parsed, reason)) {
+    error = "--geotransform \"" + text + "\": " + reason;
+    return false;
+  }
+  transform = parsed;
+  return true;
+}
+
+bool CheckGeoTransform(const GeoTransform& transform, std::string& reason) {
+  const double scale = transform.scale;
+  if (!std::isfinite(transform.x0) || !std::isfinite(transform.y0) || !std::isfinite(scale)) {
+    reason = "it is not three finite numbers";
+    return false;
+  }
+  if (scale == 0.0) {
+    reason = "the scale must not be 0";
+    return false;
+  }
+  if (std::fpclassify(scale) == FP_SUBNORMAL) {
+    reason = "the scale " + ShortestNumber(scale) + " is too close to 0: below " +
+             ShortestNumber(std::numeric_limits<double>::min()) + " a number keeps too few digits";
+    return false;
+  }
+  // Rounding keeps the order, so neighbours that differ keep every
+  // coordinate apart.
+  const struct {
+    const char* axis;
+    double origin;
+  } axes[] = {{"x", transform.x0}, {"y", transform.y0}};
+  for (const auto& [axis, origin] : axes) {
+    double previous = 0.0;
+    for (int coordinate = kCoordinateMin; coordinate <= kCoordinateMax; ++coordinate) {
+      const double placed = PlaceCoordinate(origin, scale, coordinate);
+      auto where = [&] { return std::string(axis) + " = " + ShortestNumber(placed); };
+      if (!std::isfinite(placed)) {
+        reason = "map coordinate " + std::to_string(coordinate) + " would lie at " + where();
+        return false;
+      }
+      if (std::fpclassify(placed) == FP_SUBNORMAL) {
+        reason = "map coordinate " + std::to_string(coordinate) + " would lie at " + where() +
+                 ", too close to 0 to keep its digits";
+        return false;
+      }
+      if (coordinate > kCoordinateMin && placed == previous) {
+        reason = "map coordinates " + std::to_string(coordinate - 1) + " and " + std::to_string(coordinate) +
+                 " would both lie at " + where();
+        return false;
+      }
+      previous = placed;
+    }
+  }
   return true;
 }
 
@@ -271,7 +337,8 @@ std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& c
   const int count = map.SegmentCount();
   features.reserve(count > 0 ? count : 0);
   auto place = [&](int x, int y) {
-    return Point{transform.x0 + transform.scale * x, transform.y0 + transform.scale * y};
+    return Point{PlaceCoordinate(transform.x0, transform.scale, x),
+                 PlaceCoordinate(transform.y0, transform.scale, y)};
   };
   for (int i = 0; i < count; ++i) {
     const street::StreetSegment& segment = map.segments->records[i];
@@ -385,6 +452,14 @@ ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const Im
     outcome.fitted = transform;
   } else if (rules.placement == Placement::geoTransform) {
     transform = rules.transform;
+  }
+  std::string unfit;
+  if (rules.placement != Placement::asIs && !CheckGeoTransform(transform, unfit)) {
+    outcome.refusal = rules.placement == Placement::fit
+                          ? "--fit: the transform that fits the layer, " + FormatGeoTransform(transform) +
+                                ", cannot be used: " + unfit
+                          : "--geotransform " + FormatGeoTransform(transform) + ": " + unfit;
+    return outcome;
   }
 
   int segmentCount = 0;

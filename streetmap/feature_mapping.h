@@ -58,8 +58,14 @@ struct GeoTransform {
   double scale = 1.0;
 };
 
-// Parses "X0,Y0,SCALE": three finite numbers, the scale not 0.
+// Parses "X0,Y0,SCALE": three finite numbers, the scale not 0, that pass
+// CheckGeoTransform.
 bool ParseGeoTransform(const std::string& text, GeoTransform& transform, std::string& error);
+// Whether the transform places each map coordinate, -32768 to 32767 on
+// either axis, at a finite number of its own. False with the reason for a
+// scale too close to 0 to keep its digits, a place past the largest
+// number, or two coordinates that round to the same number.
+bool CheckGeoTransform(const GeoTransform& transform, std::string& reason);
 // "X0,Y0,SCALE" with every digit needed to give the same values back.
 std::string FormatGeoTransform(const GeoTransform& transform);
 
@@ -86,7 +92,8 @@ struct FeatureRecord {
   std::string zipCode;
 };
 
-// The segments of the map in segment order, placed by the transform.
+// The segments of the map in segment order, placed by the transform, which
+// must pass CheckGeoTransform.
 std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& codePage,
                                          const GeoTransform& transform);
 
@@ -165,7 +172,8 @@ ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const Im
                             const CodePage& codePage, StreetMap& map);
 
 // --fit: the uniform scale and shift that bring the points' bounding box
-// into -32767..32767, centred.
+// into -32767..32767, centred. FeaturesToMap refuses the layer when this
+// transform does not pass CheckGeoTransform.
 GeoTransform FitTransform(const std::vector<SourceFeature>& features);
 
 }  // namespace streetmap

@@ -153,6 +153,12 @@ nlohmann::json MapInfoJson(const MapInfoRow& row) {
   return info;
 }
 
+// A map_info field that holds a whole number: the two boundaries.
+bool IsIntegerMapInfoField(int field) { return field == 2 || field == 3; }
+
+// The reals go in as their shortest exact text: a GeoPackage's real column
+// keeps a whole value as an integer, which loses the sign of a negative
+// zero.
 bool WriteMapInfoTable(GDALDataset& dataset, const std::string& tableName, const MapInfoRow& row,
                        std::string& error) {
   OGRLayer* table = dataset.CreateLayer(tableName.c_str(), nullptr, wkbNone, nullptr);
@@ -161,8 +167,7 @@ bool WriteMapInfoTable(GDALDataset& dataset, const std::string& tableName, const
     return false;
   }
   for (int i = 0; i < kMapInfoFieldCount; ++i) {
-    OGRFieldType type = i == 0 ? OFTString : (i == 2 || i == 3) ? OFTInteger : OFTReal;
-    OGRFieldDefn field(kMapInfoFieldNames[i], type);
+    OGRFieldDefn field(kMapInfoFieldNames[i], IsIntegerMapInfoField(i) ? OFTInteger : OFTString);
     if (table->CreateField(&field) != OGRERR_NONE) {
       error = "cannot make the map_info table";
       return false;
@@ -170,7 +175,13 @@ bool WriteMapInfoTable(GDALDataset& dataset, const std::string& tableName, const
   }
   OGRFeature feature(table->GetLayerDefn());
   feature.SetField(0, row.title.c_str());
-  for (int i = 1; i < kMapInfoFieldCount; ++i) feature.SetField(i, row.values[i - 1]);
+  for (int i = 1; i < kMapInfoFieldCount; ++i) {
+    if (IsIntegerMapInfoField(i)) {
+      feature.SetField(i, row.values[i - 1]);
+    } else {
+      feature.SetField(i, FormatReal(row.values[i - 1]).c_str());
+    }
+  }
   if (table->CreateFeature(&feature) != OGRERR_NONE) {
     error = "cannot write the map_info table";
     return false;
@@ -515,6 +526,13 @@ int FieldIndex(OGRFeatureDefn& definition, const FeatureFieldSpec& fieldEntry) {
   return index >= 0 ? index : definition.GetFieldIndex(fieldEntry.shortName);
 }
 
+// A whole text that is a number, as FormatReal writes it.
+bool ParseReal(const char* text, double& value) {
+  const char* end = text + std::strlen(text);
+  auto result = std::from_chars(text, end, value);
+  return result.ec == std::errc() && result.ptr == end && result.ptr != text;
+}
+
 const FeatureFieldSpec& FieldEntryOf(FeatureField field) { return kFeatureFields[static_cast<int>(field)]; }
 
 bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfoRow>& info,
@@ -534,7 +552,15 @@ bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfo
       }
       if (i == 0) {
         values.title = row->GetFieldAsString(index);
+      } else if (row->GetFieldDefnRef(index)->GetType() == OFTString) {
+        const char* text = row->GetFieldAsString(index);
+        if (!ParseReal(text, values.values[i - 1])) {
+          error = std::string("its map_info table holds \"") + text + "\" for " + kMapInfoFieldNames[i] +
+                  ", not a number";
+          return false;
+        }
       } else {
+        // A real column, as files written before the texts have it.
         values.values[i - 1] = row->GetFieldAsDouble(index);
       }
     }
@@ -571,14 +597,10 @@ bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfo
     for (int i = 1; i < kMapInfoFieldCount; ++i) {
       const std::string key = kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[i]);
       const char* item = layer.GetMetadataItem(key.c_str());
-      double number = 0;
-      auto result = item ? std::from_chars(item, item + std::strlen(item), number)
-                         : std::from_chars_result{nullptr, std::errc::invalid_argument};
-      if (result.ec != std::errc() || *result.ptr != '\0') {
+      if (item == nullptr || !ParseReal(item, values.values[i - 1])) {
         error = "its layer metadata lacks " + key;
         return false;
       }
-      values.values[i - 1] = number;
     }
     info = values;
   }

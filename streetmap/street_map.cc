@@ -140,13 +140,13 @@ StreetMap EmptyStreetMap() {
 
 StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
                             const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
-                            DiagnosticList& report) {
+                            DiagnosticList& report, LimitCut cut) {
   StreetMap map = EmptyStreetMap();
   map.source = MapSourceKind::streetText;
   if (RefuseGisFile(streetText, textFileName, report)) return map;
   std::vector<SegmentColumns> columns;
   DiagnosticList lines;
-  CheckStreetText(streetText, textFileName, map, columns, lines);
+  CheckStreetText(streetText, textFileName, map, columns, lines, cut);
   // In line order: the line's own diagnostics, then the faults of the
   // whole map found at it. Both come in line order, so the faults go
   // straight through, each after the line diagnostics up to its line.

@@ -34,6 +34,11 @@ struct StreetMap {
   int NameCount() const { return names->lastName + 1; }
 };
 
+// What becomes of the lines of a street text past the 4001-segment or the
+// 1501-name limit, which mapgen leaves out: an error that refuses the
+// text, or a warning when the cut is taken on purpose (build --truncate).
+enum class LimitCut { refuse, take };
+
 // A fresh map with empty tables (both last indexes -1) and the default
 // map information.
 StreetMap EmptyStreetMap();
@@ -41,11 +46,12 @@ StreetMap EmptyStreetMap();
 // Reads a street text file's bytes with mapgen's rules into a map, with
 // the map information file's bytes when given (std::nullopt: the defaults).
 // Every problem found goes to `report` (errors are what mapgen refuses,
-// warnings what it accepts but changes or drops). The map is usable only
-// when no error was reported.
+// warnings what it accepts but changes or drops; lines past a limit as
+// `cut` says). The map is usable only when no error was reported.
 StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
                             const std::optional<std::string_view>& mapInfoText,
-                            const std::string& mapInfoFileName, DiagnosticList& report);
+                            const std::string& mapInfoFileName, DiagnosticList& report,
+                            LimitCut cut = LimitCut::refuse);
 
 // Reads a street file's bytes (version 1.0 or 2.0) into a map, the address
 // tail included. Errors are what mapdump refuses; warnings what it changes.

@@ -296,7 +296,7 @@ std::string LinesNotConverted(int count) {
 }  // namespace
 
 void CheckStreetText(std::string_view text, const std::string& fileName, StreetMap& map,
-                     std::vector<SegmentColumns>& columns, DiagnosticList& report) {
+                     std::vector<SegmentColumns>& columns, DiagnosticList& report, LimitCut cut) {
   // The counts as mapgen would reach them: a refused line counts as one
   // segment and one name, as it would once mended.
   int segmentSlots = 0;
@@ -321,8 +321,16 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
         const std::string limit = segmentSlots >= street::kSegmentCapacity
                                       ? "the reading ends at the 4001-segment limit: "
                                       : "the reading ends at the 1501-name limit: ";
-        report.Add({fileName, lineNumber + 1, 1, Severity::warning,
-                    limit + LinesNotConverted(dropped) + " from this one on", -1});
+        if (cut == LimitCut::take) {
+          report.Add({fileName, lineNumber + 1, 1, Severity::warning,
+                      limit + LinesNotConverted(dropped) + " from this one on", -1});
+        } else {
+          report.Add({fileName, lineNumber + 1, 1, Severity::error,
+                      limit + (dropped == 1 ? "1 line" : std::to_string(dropped) + " lines") +
+                          " would not be converted from this one on: split the map, or build it with "
+                          "--truncate to leave them out",
+                      -1});
+        }
       }
       break;
     }

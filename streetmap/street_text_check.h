@@ -21,8 +21,10 @@ struct SegmentColumns {
 
 // Fills the map's tables, address records and line numbers as mapgen's
 // reader fills them from the same bytes, up to its limits; refused lines
-// are left out. `columns` gets one entry per segment.
+// are left out. `columns` gets one entry per segment. Lines past a limit
+// are reported once, at the first of them, as `cut` says.
 void CheckStreetText(std::string_view text, const std::string& fileName, StreetMap& map,
-                     std::vector<SegmentColumns>& columns, DiagnosticList& report);
+                     std::vector<SegmentColumns>& columns, DiagnosticList& report,
+                     LimitCut cut = LimitCut::refuse);
 
 }  // namespace streetmap

@@ -158,7 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   streetmap::StreetMap map;
   streetmap::ImportOutcome outcome = streetmap::FeaturesToMap(features, rules, *codePage, map);
   if (!outcome.ok) {
-    FUZZ_CHECK(outcome.refusal.rfind("feature ", 0) == 0);
+    // A feature's fault, or a placement that the transform check refuses.
+    std::string reason;
+    const streetmap::GeoTransform& used =
+        rules.placement == streetmap::Placement::fit ? outcome.fitted : rules.transform;
+    FUZZ_CHECK(outcome.refusal.rfind("feature ", 0) == 0 ||
+               (outcome.refusal.rfind("--", 0) == 0 && rules.placement != streetmap::Placement::asIs &&
+                !streetmap::CheckGeoTransform(used, reason)));
     return 0;
   }
   FUZZ_CHECK(outcome.refusal.empty());

@@ -19,6 +19,20 @@ TEST_F(MapdumpDialogue, EmptyFirstAnswerQuitsAndRemovesTheTemporaryFile) {
   EXPECT_TRUE(dir_.List().empty());
 }
 
+// A read of standard input that fails is no empty answer: the run ends
+// with the system's reason and status 1, and the temporary file goes as
+// on every way out. A directory as standard input opens, but cannot be read.
+TEST_F(MapdumpDialogue, AStandardInputThatCannotBeReadEndsTheRun) {
+  std::filesystem::create_directory(dir_ / "answers");
+  dir_.Write("mapdump.tmp", "stale");
+  RunOptions options;
+  options.inputFile = (dir_ / "answers").string();
+  RunResult result = Run("", options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kMapdumpBanner + kInputPrompt + "\n*** Cannot read standard input: Is a directory ***");
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"answers"});
+}
+
 TEST_F(MapdumpDialogue, EmptyAnswerAtALaterPromptQuits) {
   struct Case {
     std::string input;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "process/mapgen_support.h"
 
@@ -21,6 +23,22 @@ TEST_F(MapgenProcess, EmptyFirstAnswerQuits) {
   ASSERT_GE(result.output.size(), tail.size());
   EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail);
   EXPECT_TRUE(dir_.List().empty());
+}
+
+// A read of standard input that fails is no empty answer: the run ends
+// with the system's reason and status 1. A directory as standard input
+// opens, but cannot be read.
+TEST_F(MapgenProcess, AStandardInputThatCannotBeReadEndsTheRun) {
+  std::filesystem::create_directory(dir_ / "answers");
+  RunOptions options;
+  options.inputFile = (dir_ / "answers").string();
+  RunResult result = Run("", options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output.rfind(kBanner, 0), 0u);
+  const std::string tail = "\n\nInput street text filename: \n*** Cannot read standard input: Is a directory ***";
+  ASSERT_GE(result.output.size(), tail.size());
+  EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail);
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"answers"});
 }
 
 }  // namespace

@@ -112,6 +112,83 @@ TEST_F(StreetmapTest, BuildRefusesWhatMapgenRefuses) {
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"streets.txt"}));
 }
 
+// 4100 lines in a row from (0, 0), the first 2000 each of a name of its
+// own, the rest ditto marks: mapgen keeps the first 1501 lines, up to the
+// name limit, and leaves out the 2599 from line 1502 on.
+std::string PastTheNameLimit() {
+  std::string text;
+  for (int i = 0; i < 4100; ++i) {
+    text += std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0 3 " +
+            (i < 2000 ? "N" + std::to_string(i + 1) : std::string("\"")) + "\n";
+  }
+  return text;
+}
+
+const std::string kPastTheNameLimit =
+    "streets.txt:1502:1: error: the reading ends at the 1501-name limit: 2599 lines would not be converted from "
+    "this one on: split the map, or build it with --truncate to leave them out\n";
+
+// The two ends of the chain that mapgen keeps.
+const std::string kChainEnds =
+    "streets.txt:1:1: warning: end point (0, 0) meets no other segment\n"
+    "streets.txt:1501:8: warning: end point (1501, 0) meets no other segment\n";
+
+TEST_F(StreetmapTest, CheckTakesLinesPastALimitForAnError) {
+  dir_.Write("streets.txt", PastTheNameLimit());
+  CommandResult result = Streetmap({"check", "streets.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, kChainEnds + kPastTheNameLimit + "streetmap: 1 error, 2 warnings in streets.txt\n");
+  // Past the segment limit: one name and 4099 ditto marks.
+  std::string oneName = "0 0 1 0 3 A\n";
+  for (int i = 1; i < 4100; ++i) oneName += "0 0 1 0 3 \"\n";
+  dir_.Write("streets.txt", oneName);
+  result = Streetmap({"check", "streets.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("streets.txt:4002:1: error: the reading ends at the 4001-segment limit: 99 lines would "
+                            "not be converted from this one on: split the map, or build it with --truncate to leave "
+                            "them out\n"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(StreetmapTest, BuildRefusesLinesPastALimitUnlessTruncateTakesTheCut) {
+  dir_.Write("streets.txt", PastTheNameLimit());
+  CommandResult refused = Streetmap({"build", "streets.txt", "-o", "town.str"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, kChainEnds + kPastTheNameLimit);
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"streets.txt"}));
+
+  CommandResult cut = Streetmap({"build", "streets.txt", "-o", "town.str", "--truncate"});
+  EXPECT_EQ(cut.status, 0);
+  EXPECT_EQ(cut.err, kChainEnds +
+                         "streets.txt:1502:1: warning: the reading ends at the 1501-name limit: 2599 lines are not "
+                         "converted from this one on\n");
+  ASSERT_EQ(Mapgen("streets.txt", "", "mapgen.str", false).status, 0);
+  EXPECT_TRUE(dir_.Read("town.str") == dir_.Read("mapgen.str"));
+  // 1501 records of 12 bytes behind the header of 100 and the count word.
+  EXPECT_EQ(static_cast<uint8_t>(dir_.Read("town.str")[100]) | static_cast<uint8_t>(dir_.Read("town.str")[101]) << 8,
+            1500);
+
+  // --strict takes the warning of the cut for an error too.
+  CommandResult strict = Streetmap({"build", "streets.txt", "-o", "strict.str", "--truncate", "--strict"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_FALSE(dir_.Exists("strict.str"));
+}
+
+// The other commands that read a street text stop at the error, and say
+// what to do, as check does.
+TEST_F(StreetmapTest, DrawAndExportStopAtLinesPastALimit) {
+  dir_.Write("streets.txt", PastTheNameLimit());
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"draw", "streets.txt", "-o", "town.png"},
+        std::vector<std::string>{"export", "streets.txt", "-o", "town.geojson"}}) {
+    CommandResult result = Streetmap(arguments);
+    EXPECT_EQ(result.status, 1) << arguments[0];
+    EXPECT_EQ(result.err, kPastTheNameLimit) << arguments[0];
+    EXPECT_EQ(dir_.List(), (std::vector<std::string>{"streets.txt"})) << arguments[0];
+  }
+}
+
 struct InputFailure {
   std::string label;
   std::vector<std::string> arguments;

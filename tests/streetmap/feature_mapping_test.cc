@@ -430,6 +430,76 @@ TEST(FeatureMapping, GeoTransformTextIsThreeNumbers) {
   EXPECT_EQ(back.scale, odd.scale);
 }
 
+// Each map coordinate, -32768 to 32767, must land on a finite number of
+// its own; the numbers below are worked out from the doubles' spacing.
+TEST(FeatureMapping, ATransformThatLosesPointsIsRefused) {
+  struct Case {
+    const char* text;
+    const char* refusal;  // empty: taken
+  };
+  const Case cases[] = {
+      {"-71.5,42.25,1e-5", ""},
+      {"500000,5000000,0.5", ""},
+      {"0,0,-1", ""},
+      // 32768 * 5e303 is below the largest double, 32768 * 6e303 above it.
+      {"0,0,5e303", ""},
+      {"0,0,6e303", "--geotransform \"0,0,6e303\": map coordinate -32768 would lie at x = -inf"},
+      {"0,0,1e308", "--geotransform \"0,0,1e308\": map coordinate -32768 would lie at x = -inf"},
+      // Numbers of 2^53 and over lie 2 apart: 2^53 + 1 rounds to 2^53.
+      {"9007199254708225,0,1", ""},
+      {"9007199254708226,0,1",
+       "--geotransform \"9007199254708226,0,1\": map coordinates 32766 and 32767 would both lie at x = "
+       "9007199254740992"},
+      {"9007199254740992,0,1",
+       "--geotransform \"9007199254740992,0,1\": map coordinates 0 and 1 would both lie at x = 9007199254740992"},
+      {"0,9007199254740992,1",
+       "--geotransform \"0,9007199254740992,1\": map coordinates 0 and 1 would both lie at y = 9007199254740992"},
+      // 32768e-22 is below half the spacing of the numbers about 1.
+      {"1,0,1e-22", "--geotransform \"1,0,1e-22\": map coordinates -32768 and -32767 would both lie at x = 1"},
+      {"0,0,1e-320",
+       "--geotransform \"0,0,1e-320\": the scale 1e-320 is too close to 0: below 2.2250738585072014e-308 a "
+       "number keeps too few digits"},
+      // -1.5 and 1 times the smallest normal number: map coordinate 1 lies at
+      // half of it, 2^-1023.
+      {"-3.337610787760802e-308,0,2.2250738585072014e-308",
+       "--geotransform \"-3.337610787760802e-308,0,2.2250738585072014e-308\": map coordinate 1 would lie at x = "
+       "-1.1125369292536007e-308, too close to 0 to keep its digits"},
+  };
+  for (const Case& c : cases) {
+    GeoTransform transform{7, 7, 7};
+    std::string error;
+    const bool taken = ParseGeoTransform(c.text, transform, error);
+    EXPECT_EQ(taken, c.refusal[0] == '\0') << c.text;
+    EXPECT_EQ(error, c.refusal) << c.text;
+    if (!taken) {
+      EXPECT_EQ(transform.scale, 7) << c.text;  // left as it was
+    }
+  }
+}
+
+TEST(FeatureMapping, AFitThatLosesPointsRefusesTheLayer) {
+  auto codePage = Cp437();
+  ImportRules rules;
+  rules.placement = Placement::fit;
+  StreetMap map;
+  // 0.125 wide, 10^15 from 0: numbers there lie 0.125 apart, so the fit's
+  // 65535 places on the x axis fall on two or three of them.
+  ImportOutcome outcome = FeaturesToMap({Line(1, {{1e15, 0}, {1e15 + 0.125, 0}})}, rules, *codePage, map);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.refusal.rfind("--fit: the transform that fits the layer, 1e+15,0,", 0), 0u) << outcome.refusal;
+  EXPECT_NE(outcome.refusal.find(", cannot be used: map coordinates "), std::string::npos) << outcome.refusal;
+  // Points past the largest number's half: the fit's centre is not finite.
+  const double huge = std::numeric_limits<double>::max();
+  outcome = FeaturesToMap({Line(2, {{-huge, 0}, {huge, 0}})}, rules, *codePage, map);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.refusal, "--fit: the transform that fits the layer, inf,0,1, cannot be used: it is not three "
+                             "finite numbers");
+  // Placed as they are, the same points are refused for the feature's coordinate.
+  EXPECT_EQ(FeaturesToMap({Line(2, {{-huge, 0}, {huge, 0}})}, ImportRules{}, *codePage, map).refusal.rfind(
+                "feature 2: x coordinate ", 0),
+            0u);
+}
+
 TEST(FeatureMapping, MapInfoTravelsAsARow) {
   auto codePage = Cp437();
   street::MapInfo info = street::DefaultMapInfo();

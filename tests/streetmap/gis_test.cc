@@ -202,12 +202,78 @@ TEST_F(GisTest, OgrinfoReadsTheGeoPackageWithItsTypesCountExtentAndSystem) {
   EXPECT_NE(rows.out.find("LINESTRING (-20 300,100 0)"), std::string::npos) << rows.out;
   CommandResult table = Ogrinfo({"-ro", "small.gpkg", "map_info"});
   EXPECT_NE(table.out.find("boundary1 (Integer) = 32000"), std::string::npos) << table.out;
-  EXPECT_NE(table.out.find("speed_other (Real) = 55"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("speed_other (String) = 55"), std::string::npos) << table.out;
 
   // Without --a-srs: map units in a local system, not a geographic one.
   ASSERT_EQ(Streetmap({"export", "small.str", "-o", "local.gpkg"}).status, 0);
   CommandResult local = Ogrinfo({"-ro", "-so", "local.gpkg", "streets"});
   EXPECT_NE(local.out.find("streetmap map units"), std::string::npos) << local.out;
+}
+
+// The map information file as mapdump writes it, each real a negative
+// zero but one speed.
+const char kNegativeZeroInfo[] =
+    "Lakeside\r\n"
+    "-0.00   (mileage scale) \r\n"
+    "-3000 3000  (boundaries) \r\n"
+    "-0.00   (travel cost  $/mile) \r\n"
+    "-0.00   (mileage   mi/gal)\r\n"
+    "-0.00 0.00 -0.00  (speed: Highway, surface street, other) \r\n";
+
+// Every format that keeps the map information gives it back byte for
+// byte, the sign of a negative zero included.
+TEST_F(GisTest, TheMapInformationComesBackByteForByteWithItsNegativeZeros) {
+  dir_.Write("small.txt", kSmallStreets);
+  dir_.Write("small.inf", kNegativeZeroInfo);
+  ASSERT_EQ(Streetmap({"build", "small.txt", "-i", "small.inf", "-o", "small.str"}).status, 0);
+  for (const char* extension : {"gpkg", "geojson"}) {
+    const std::string layer = std::string("small.") + extension;
+    CommandResult exported = Streetmap({"export", "small.str", "-o", layer});
+    ASSERT_EQ(exported.status, 0) << layer << ": " << exported.err;
+    CommandResult text = Streetmap({"import", layer, "-o", "back.txt"});
+    ASSERT_EQ(text.status, 0) << layer << ": " << text.err;
+    EXPECT_EQ(dir_.Read("back.inf"), kNegativeZeroInfo) << layer;
+    CommandResult file = Streetmap({"import", layer, "-o", "back.str"});
+    ASSERT_EQ(file.status, 0) << layer << ": " << file.err;
+    EXPECT_TRUE(dir_.Read("back.str") == dir_.Read("small.str")) << layer;
+  }
+  CommandResult table = Ogrinfo({"-ro", "small.gpkg", "map_info"});
+  EXPECT_NE(table.out.find("mileage (String) = -0\n"), std::string::npos) << table.out;
+}
+
+// A GeoPackage written before the reals went in as texts holds them in
+// real columns; it reads as it always did.
+TEST_F(GisTest, AGeoPackageWithRealColumnsStillReads) {
+  const std::string info =
+      "Old\r\n"
+      "1.25   (mileage scale) \r\n"
+      "-3000 3000  (boundaries) \r\n"
+      "0.31   (travel cost  $/mile) \r\n"
+      "28.50   (mileage   mi/gal)\r\n"
+      "55.00 30.00 25.00  (speed: Highway, surface street, other) \r\n";
+  dir_.Write("small.txt", kSmallStreets);
+  dir_.Write("small.inf", info);
+  ASSERT_EQ(Streetmap({"build", "small.txt", "-i", "small.inf", "-o", "small.str"}).status, 0);
+  ASSERT_EQ(Streetmap({"export", "small.str", "-o", "new.gpkg"}).status, 0);
+  ASSERT_EQ(RunCommand("/usr/bin/ogr2ogr", {"-f", "GPKG", "old.gpkg", "new.gpkg", "streets"}, dir_.path()).status,
+            0);
+  std::string reals = "SELECT title, boundary1, boundary2";
+  for (const char* field :
+       {"mileage_scale", "travel_cost", "mileage", "speed_highway", "speed_surface", "speed_other"}) {
+    reals += std::string(", CAST(") + field + " AS float) AS " + field;
+  }
+  reals += " FROM map_info";
+  CommandResult copied = RunCommand(
+      "/usr/bin/ogr2ogr", {"-update", "old.gpkg", "new.gpkg", "-nln", "map_info", "-sql", reals}, dir_.path());
+  ASSERT_EQ(copied.status, 0) << copied.err;
+  CommandResult table = Ogrinfo({"-ro", "old.gpkg", "map_info"});
+  ASSERT_NE(table.out.find("mileage (Real) = 28.5\n"), std::string::npos) << table.out;
+
+  CommandResult text = Streetmap({"import", "old.gpkg", "-o", "back.txt"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(dir_.Read("back.inf"), info);
+  ASSERT_EQ(Streetmap({"import", "old.gpkg", "-o", "back.str"}).status, 0);
+  EXPECT_TRUE(dir_.Read("back.str") == dir_.Read("small.str"));
 }
 
 TEST_F(GisTest, GeoJsonSaysItsCoordinatesAreMapUnitsAndIsPlainRfc7946InLonLat) {
@@ -378,6 +444,46 @@ TEST_F(GisTest, EveryRefusalNamesTheFeatureAndTheValueAndWritesNothing) {
   dir_.Write("in.geojson", refusals[0].layer);
   EXPECT_EQ(Streetmap({"import", "in.geojson", "-o", "out.str"}).status, 1);
   EXPECT_EQ(dir_.Read("out.str"), "old");
+}
+
+// A placement that sends a coordinate past the largest number, or that
+// rounds two map coordinates to one number, is refused before anything
+// is written: export, import --geotransform and a transform import --fit
+// finds alike.
+TEST_F(GisTest, APlacementThatLosesPointsIsRefusedAndWritesNothing) {
+  BuildExampleWithMapgen();
+  const std::vector<std::string> before = dir_.List();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;  // the first line of standard error
+  };
+  const Case cases[] = {
+      {{"export", "town.str", "-o", "g.geojson", "--geotransform", "0,0,1e308"},
+       "streetmap: --geotransform \"0,0,1e308\": map coordinate -32768 would lie at x = -inf"},
+      {{"export", "town.str", "-o", "g.geojson", "--geotransform", "0,0,1e-320"},
+       "streetmap: --geotransform \"0,0,1e-320\": the scale 1e-320 is too close to 0: below "
+       "2.2250738585072014e-308 a number keeps too few digits"},
+      {{"export", "town.str", "-o", "g.gpkg", "--geotransform", "9007199254740992,0,1"},
+       "streetmap: --geotransform \"9007199254740992,0,1\": map coordinates 0 and 1 would both lie at x = "
+       "9007199254740992"},
+      {{"import", "town.str", "-o", "back.str", "--geotransform", "0,0,1e308"},
+       "streetmap: --geotransform \"0,0,1e308\": map coordinate -32768 would lie at x = -inf"},
+  };
+  for (const Case& c : cases) {
+    CommandResult result = Streetmap(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.message);
+    EXPECT_EQ(dir_.List(), before) << c.message;
+  }
+  // 0.125 wide, 10^15 from 0, where numbers lie 0.125 apart: the transform
+  // that fits it puts the 65536 map coordinates on two or three numbers.
+  dir_.Write("in.geojson", ProjectedLayer(Road(1, "[[1000000000000000, 0], [1000000000000000.125, 0]]")));
+  CommandResult fit = Streetmap({"import", "in.geojson", "-o", "out.str", "--fit"});
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_EQ(fit.err.rfind("streetmap: in.geojson: --fit: the transform that fits the layer, 1e+15,0,", 0), 0u)
+      << fit.err;
+  EXPECT_NE(fit.err.find(", cannot be used: map coordinates "), std::string::npos) << fit.err;
+  EXPECT_FALSE(dir_.Exists("out.str"));
 }
 
 TEST_F(GisTest, AFailedExportLeavesNoFileAndNoTemporary) {

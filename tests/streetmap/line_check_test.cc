@@ -21,11 +21,12 @@ std::vector<std::string> Formatted(const DiagnosticList& report) {
   return lines;
 }
 
-std::vector<std::string> CheckLines(const std::string& text) {
+std::vector<std::string> CheckLines(const std::string& text,
+                                    streetmap::LimitCut cut = streetmap::LimitCut::refuse) {
   DiagnosticList report;
   streetmap::StreetMap map = streetmap::EmptyStreetMap();
   std::vector<streetmap::SegmentColumns> columns;
-  streetmap::CheckStreetText(text, "s.txt", map, columns, report);
+  streetmap::CheckStreetText(text, "s.txt", map, columns, report, cut);
   return Formatted(report);
 }
 
@@ -112,13 +113,29 @@ TEST(LineCheck, TableOfCases) {
   for (const LineCase& c : cases) EXPECT_EQ(CheckLines(c.text), c.expected) << c.what;
 }
 
+// Lines past a limit refuse the text, unless the cut is taken on purpose
+// (build --truncate): then they are left out with a warning, as mapgen
+// leaves them out.
 TEST(LineCheck, LinesPastTheSegmentLimit) {
   std::string text = "0 0 1 1 1 A\n";
   for (int i = 1; i < 4001; ++i) text += "0 0 1 1 1 \"\n";
   text += "0 0 1 1 1 \"\nbad line\nlast line";
   EXPECT_EQ(CheckLines(text),
+            std::vector<std::string>{"s.txt:4002:1: error: the reading ends at the 4001-segment limit: 3 lines would "
+                                     "not be converted from this one on: split the map, or build it with --truncate "
+                                     "to leave them out"});
+  EXPECT_EQ(CheckLines(text, streetmap::LimitCut::take),
             std::vector<std::string>{"s.txt:4002:1: warning: the reading ends at the 4001-segment limit: 3 lines are "
                                      "not converted from this one on"});
+  // One line past it.
+  text.resize(text.find("bad line"));
+  EXPECT_EQ(CheckLines(text),
+            std::vector<std::string>{"s.txt:4002:1: error: the reading ends at the 4001-segment limit: 1 line would "
+                                     "not be converted from this one on: split the map, or build it with --truncate "
+                                     "to leave them out"});
+  // A file of 4001 segments loses nothing.
+  text.resize(text.size() - std::string("0 0 1 1 1 \"\n").size());
+  EXPECT_EQ(CheckLines(text), std::vector<std::string>{});
 }
 
 TEST(LineCheck, LinesPastTheNameLimit) {
@@ -126,6 +143,10 @@ TEST(LineCheck, LinesPastTheNameLimit) {
   for (int i = 0; i < 1501; ++i) text += "0 0 1 1 1 N" + std::to_string(i) + "\n";
   for (int i = 0; i < 2504; ++i) text += "0 0 1 1 1 \"\n";
   EXPECT_EQ(CheckLines(text),
+            std::vector<std::string>{"s.txt:1502:1: error: the reading ends at the 1501-name limit: 2504 lines would "
+                                     "not be converted from this one on: split the map, or build it with --truncate "
+                                     "to leave them out"});
+  EXPECT_EQ(CheckLines(text, streetmap::LimitCut::take),
             std::vector<std::string>{"s.txt:1502:1: warning: the reading ends at the 1501-name limit: 2504 lines are "
                                      "not converted from this one on"});
   // A file that ends with its 1501st name loses nothing.

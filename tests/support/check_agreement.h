@@ -36,7 +36,9 @@ inline std::string CheckAgreesWithReader(std::string_view text) {
       street::ReadStreetLines(reader, *segments, *names, addresses, current, true, line);
 
   streetmap::DiagnosticList report;
-  const streetmap::StreetMap map = streetmap::ReadStreetTextMap(text, "streets.txt", std::nullopt, "", report);
+  // mapgen leaves out the lines past a limit, as check does when told to.
+  const streetmap::StreetMap map =
+      streetmap::ReadStreetTextMap(text, "streets.txt", std::nullopt, "", report, streetmap::LimitCut::take);
   int firstError = 0;
   for (const streetmap::Diagnostic& item : report.Items()) {
     if (item.severity == streetmap::Severity::error && (firstError == 0 || item.line < firstError)) {
