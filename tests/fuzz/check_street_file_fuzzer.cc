@@ -12,8 +12,8 @@
 #include "common/street_file_codec.h"
 #include "common/street_tables.h"
 #include "fuzz/fuzz_check.h"
-#include "streetmap/diagnostics.h"
-#include "streetmap/street_map.h"
+#include "streetmap/check/diagnostics.h"
+#include "streetmap/check/street_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "streetmap/diagnostics.h"
-#include "streetmap/street_map.h"
+#include "streetmap/check/diagnostics.h"
+#include "streetmap/check/street_map.h"
 #include "support/check_agreement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -13,7 +13,7 @@
 
 #include "common/address_record.h"
 #include "fuzz/fuzz_check.h"
-#include "streetmap/feature_mapping.h"
+#include "streetmap/gis/feature_mapping.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "streetmap/code_page.h"
-#include "streetmap/html_page.h"
-#include "streetmap/map_drawing.h"
-#include "streetmap/map_faults.h"
-#include "streetmap/street_map.h"
+#include "streetmap/io/code_page.h"
+#include "streetmap/draw/html_page.h"
+#include "streetmap/draw/map_drawing.h"
+#include "streetmap/check/map_faults.h"
+#include "streetmap/check/street_map.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "common/file_system.h"
 #include "common/street_file_codec.h"
 #include "fuzz/fuzz_check.h"
-#include "streetmap/code_page.h"
-#include "streetmap/map_summary.h"
-#include "streetmap/street_map.h"
+#include "streetmap/io/code_page.h"
+#include "streetmap/check/map_summary.h"
+#include "streetmap/check/street_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   streetmap::StreetMap map = streetmap::EmptyStreetMap();

@@ -1,6 +1,6 @@
 // Code pages: names as bytes of an 8-bit code page, text for other
 // programs as UTF-8 that is always valid.
-#include "streetmap/code_page.h"
+#include "streetmap/io/code_page.h"
 
 #include <gtest/gtest.h>
 

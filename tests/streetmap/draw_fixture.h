@@ -8,7 +8,7 @@
 
 #include "common/street_tables.h"
 #include "common/street_text_codec.h"
-#include "streetmap/street_map.h"
+#include "streetmap/check/street_map.h"
 
 namespace street_test {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "streetmap/map_drawing.h"
+#include "streetmap/draw/map_drawing.h"
 #include "streetmap/streetmap_fixture.h"
 
 namespace street_test {

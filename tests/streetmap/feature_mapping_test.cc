@@ -1,4 +1,4 @@
-#include "streetmap/feature_mapping.h"
+#include "streetmap/gis/feature_mapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The GIS files told by their first bytes, each laid out by hand from its
 // format's signature, and the street texts that look like none of them.
-#include "streetmap/gis_file_kind.h"
+#include "streetmap/check/gis_file_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "streetmap/html_page.h"
+#include "streetmap/draw/html_page.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "streetmap/map_drawing.h"
+#include "streetmap/draw/map_drawing.h"
 #include "streetmap/streetmap_fixture.h"
 
 namespace street_test {

@@ -1,4 +1,4 @@
-#include "streetmap/label_placer.h"
+#include "streetmap/draw/label_placer.h"
 
 #include <gtest/gtest.h>
 

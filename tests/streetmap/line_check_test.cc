@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "streetmap/diagnostics.h"
-#include "streetmap/map_info_check.h"
-#include "streetmap/street_map.h"
-#include "streetmap/street_text_check.h"
+#include "streetmap/check/diagnostics.h"
+#include "streetmap/check/map_info_check.h"
+#include "streetmap/check/street_map.h"
+#include "streetmap/check/street_text_check.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "streetmap/map_drawing.h"
+#include "streetmap/draw/map_drawing.h"
 
 #include <gtest/gtest.h>
 

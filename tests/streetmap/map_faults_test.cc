@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/street_tables.h"
-#include "streetmap/map_faults.h"
+#include "streetmap/check/map_faults.h"
 
 namespace {
 

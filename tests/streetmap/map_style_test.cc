@@ -1,4 +1,4 @@
-#include "streetmap/map_style.h"
+#include "streetmap/draw/map_style.h"
 
 #include <gtest/gtest.h>
 

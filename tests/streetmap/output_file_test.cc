@@ -1,5 +1,5 @@
 // Whole-or-nothing outputs and inputs read whole, on the file system.
-#include "streetmap/output_file.h"
+#include "streetmap/io/output_file.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "streetmap/diagnostics.h"
-#include "streetmap/street_map.h"
+#include "streetmap/check/diagnostics.h"
+#include "streetmap/check/street_map.h"
 #include "support/street_file_builder.h"
 
 namespace {

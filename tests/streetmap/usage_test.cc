@@ -83,7 +83,7 @@ namespace {
 TEST_F(StreetmapTest, BashCompletion) {
   dir_.Write("town.str", "");
   const std::string script =
-      "source " STREET_SOURCE_DIR "/streetmap/streetmap.bash-completion\n"
+      "source " STREET_SOURCE_DIR "/streetmap/commands/streetmap.bash-completion\n"
       "complete() { :; }\n"
       "run() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _streetmap; echo \"${COMPREPLY[*]}\"; }\n"
       "run " + StreetmapPath() + " ch\n"

@@ -16,8 +16,8 @@
 #include "common/line_reader.h"
 #include "common/street_tables.h"
 #include "common/street_text_codec.h"
-#include "streetmap/diagnostics.h"
-#include "streetmap/street_map.h"
+#include "streetmap/check/diagnostics.h"
+#include "streetmap/check/street_map.h"
 
 namespace street_test {
 

@@ -1,0 +1,176 @@
+#include "streetmap/check/map_faults.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "common/text_utils.h"
+
+namespace streetmap {
+namespace {
+
+// An end point as one key: x in the high half, y in the low one.
+uint32_t PointKey(int16_t x, int16_t y) {
+  return (uint32_t{static_cast<uint16_t>(x)} << 16) | static_cast<uint16_t>(y);
+}
+
+// The text's words are x1 y1 x2 y2: end 1 is (coord1, coord2), end 2 is
+// (coord3, coord4).
+uint32_t EndKey(const street::StreetSegment& segment, int end) {
+  return end == 1 ? PointKey(segment.coord1, segment.coord2) : PointKey(segment.coord3, segment.coord4);
+}
+
+// Sorts `items` by key(item), a number of `keyBits` bits, keeping items of
+// equal keys in the order they came: a radix sort, lowest digit first, in
+// linear time. (A comparison sort of a map's end points, spread over the
+// whole plane, took a third of the whole-map checks.)
+template <typename Item, typename Key>
+void StableRadixSort(std::vector<Item>& items, int keyBits, Key key) {
+  constexpr int kDigitBits = 11;
+  constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
+  std::vector<Item> sorted(items.size());
+  std::array<uint32_t, kDigitMask + 1> start;
+  for (int shift = 0; shift < keyBits; shift += kDigitBits) {
+    start.fill(0);
+    for (const Item& item : items) ++start[(key(item) >> shift) & kDigitMask];
+    // A digit that all items share moves none of them.
+    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
+    uint32_t sum = 0;
+    for (uint32_t& first : start) {
+      const uint32_t count = first;
+      first = sum;
+      sum += count;
+    }
+    for (const Item& item : items) sorted[start[(key(item) >> shift) & kDigitMask]++] = item;
+    items.swap(sorted);
+  }
+}
+
+// What was found for one segment; the faults are given out segment by
+// segment from these, so that they need no sorting.
+struct SegmentFaults {
+  bool zeroLength = false;
+  int duplicateOf = -1;
+  bool dangling[2] = {false, false};
+  int repeatsEntry = -1;
+};
+
+void FindZeroLengthAndDuplicates(const street::SegmentTable& segments, std::vector<SegmentFaults>& found) {
+  // Each segment as the pair of its end points, the smaller first, so that
+  // both directions give the same key; sorted (stable), equal keys stand
+  // together, the earliest segment first.
+  const int count = static_cast<int>(found.size());
+  std::vector<std::pair<uint64_t, int>> keys;
+  keys.reserve(found.size());
+  for (int i = 0; i < count; ++i) {
+    const uint32_t a = EndKey(segments.records[i], 1);
+    const uint32_t b = EndKey(segments.records[i], 2);
+    found[i].zeroLength = a == b;
+    keys.emplace_back((uint64_t{std::min(a, b)} << 32) | std::max(a, b), i);
+  }
+  StableRadixSort(keys, 64, [](const std::pair<uint64_t, int>& key) { return key.first; });
+  for (std::size_t i = 0; i < keys.size();) {
+    std::size_t next = i + 1;
+    for (; next < keys.size() && keys[next].first == keys[i].first; ++next) {
+      found[keys[next].second].duplicateOf = keys[i].second;
+    }
+    i = next;
+  }
+}
+
+void FindDanglingEnds(const street::SegmentTable& segments, std::vector<SegmentFaults>& found) {
+  // Every end point of a segment of some length, as one key: the point,
+  // then the segment and the end, so that a sort brings equal points
+  // together. A point that stands once meets no other segment; a
+  // zero-length segment is a fault of its own. Only the point is sorted on.
+  std::vector<uint64_t> ends;
+  ends.reserve(2 * found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].zeroLength) continue;
+    const uint64_t segment = static_cast<uint64_t>(i) << 1;
+    ends.push_back((uint64_t{EndKey(segments.records[i], 1)} << 32) | segment);
+    ends.push_back((uint64_t{EndKey(segments.records[i], 2)} << 32) | segment | 1);
+  }
+  StableRadixSort(ends, 32, [](uint64_t end) { return end >> 32; });
+  for (std::size_t i = 0; i < ends.size();) {
+    std::size_t next = i + 1;
+    while (next < ends.size() && (ends[next] >> 32) == (ends[i] >> 32)) ++next;
+    if (next == i + 1) {
+      const auto low = static_cast<uint32_t>(ends[i]);
+      found[low >> 1].dangling[low & 1] = true;
+    }
+    i = next;
+  }
+}
+
+void FindRepeatedNames(const street::SegmentTable& segments, const street::NameTable& names,
+                       std::vector<SegmentFaults>& found) {
+  const int nameCount = std::clamp(names.lastName + 1, 0, street::kNameCapacity);
+  std::vector<int> firstUse(static_cast<std::size_t>(nameCount), -1);
+  for (int i = static_cast<int>(found.size()) - 1; i >= 0; --i) {
+    const int index = segments.records[i].nameIndex;
+    if (index >= 0 && index < nameCount) firstUse[index] = i;
+  }
+  // The latest earlier entry of each text.
+  std::unordered_map<std::string_view, int> latest;
+  latest.reserve(static_cast<std::size_t>(nameCount));
+  for (int n = 0; n < nameCount; ++n) {
+    const std::string_view text = street::FieldText(names.entries[n], street::kNameEntrySize);
+    auto [place, added] = latest.try_emplace(text, n);
+    if (added) continue;
+    if (firstUse[n] >= 0) found[firstUse[n]].repeatsEntry = place->second;
+    place->second = n;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<SegmentFaults> FindSegmentFaults(const street::SegmentTable& segments, const street::NameTable& names) {
+  const int count = std::clamp(segments.lastSegment + 1, 0, street::kSegmentCapacity);
+  std::vector<SegmentFaults> found(static_cast<std::size_t>(count));
+  FindZeroLengthAndDuplicates(segments, found);
+  FindDanglingEnds(segments, found);
+  FindRepeatedNames(segments, names, found);
+  return found;
+}
+
+// Gives out the faults segment by segment, in the order of their kinds.
+template <typename Take>
+void GiveFaults(const std::vector<SegmentFaults>& found, Take&& take) {
+  const int count = static_cast<int>(found.size());
+  for (int i = 0; i < count; ++i) {
+    const SegmentFaults& f = found[i];
+    if (f.zeroLength) take(MapFault{MapFaultKind::zeroLength, i});
+    if (f.duplicateOf >= 0) take(MapFault{MapFaultKind::duplicate, i, f.duplicateOf});
+    for (int end = 1; end <= 2; ++end) {
+      if (f.dangling[end - 1]) take(MapFault{MapFaultKind::danglingEnd, i, -1, end});
+    }
+    if (f.repeatsEntry >= 0) take(MapFault{MapFaultKind::repeatedName, i, f.repeatsEntry});
+  }
+}
+
+}  // namespace
+
+std::vector<MapFault> FindMapFaults(const street::SegmentTable& segments, const street::NameTable& names) {
+  const std::vector<SegmentFaults> found = FindSegmentFaults(segments, names);
+  std::size_t faultCount = 0;
+  for (const SegmentFaults& f : found) {
+    faultCount += f.zeroLength + (f.duplicateOf >= 0) + f.dangling[0] + f.dangling[1] + (f.repeatsEntry >= 0);
+  }
+  std::vector<MapFault> faults;
+  faults.reserve(faultCount);
+  GiveFaults(found, [&faults](const MapFault& fault) { faults.push_back(fault); });
+  return faults;
+}
+
+void ForEachMapFault(const street::SegmentTable& segments, const street::NameTable& names,
+                     const std::function<void(const MapFault&)>& take) {
+  GiveFaults(FindSegmentFaults(segments, names), take);
+}
+
+}  // namespace streetmap

@@ -1,0 +1,182 @@
+#include "streetmap/check/street_map.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/street_file_codec.h"
+#include "common/text_numbers.h"
+#include "common/text_utils.h"
+#include "streetmap/check/check_text.h"
+#include "streetmap/check/gis_file_kind.h"
+#include "streetmap/check/map_faults.h"
+#include "streetmap/check/map_info_check.h"
+#include "streetmap/check/street_file_check.h"
+#include "streetmap/check/street_text_check.h"
+
+namespace streetmap {
+namespace {
+
+// "(x, y)" appended, with no text made in between: a map may have
+// thousands of such faults.
+void AppendPoint(int16_t x, int16_t y, std::string& out) {
+  char text[32];
+  char* end = text;
+  *end++ = '(';
+  end = street::FormatInteger(x, 0, end);
+  *end++ = ',';
+  *end++ = ' ';
+  end = street::FormatInteger(y, 0, end);
+  *end++ = ')';
+  out.append(text, end);
+}
+
+std::string NameOf(const StreetMap& map, int entry) {
+  if (entry < 0 || entry >= map.NameCount()) return "\"\"";
+  return Quoted(street::FieldText(map.names->entries[entry], street::kNameEntrySize));
+}
+
+// The whole-map faults as warnings: on a street text at the segment's line
+// and the column of the end point concerned, on a street file by number.
+void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* columns, const std::string& fileName,
+                     DiagnosticList& report) {
+  const bool text = map.source == MapSourceKind::streetText;
+  auto where = [&](int segment) {
+    return text ? "line " + std::to_string(map.lineNumbers[segment]) : "segment " + std::to_string(segment + 1);
+  };
+  // The first segment of each name entry, for the line a repeated name
+  // stood on before.
+  std::vector<int> firstUse(static_cast<std::size_t>(std::max(map.NameCount(), 0)), -1);
+  for (int i = map.SegmentCount() - 1; i >= 0; --i) {
+    const int entry = map.segments->records[i].nameIndex;
+    if (entry >= 0 && entry < map.NameCount()) firstUse[static_cast<std::size_t>(entry)] = i;
+  }
+  // One diagnostic filled again for each fault: a sink that prints it
+  // leaves its text, and the next message goes where the last one was.
+  Diagnostic diagnostic;
+  ForEachMapFault(*map.segments, *map.names, [&](const MapFault& fault) {
+    const street::StreetSegment& segment = map.segments->records[fault.segment];
+    std::string& message = diagnostic.message;
+    message.clear();
+    if (!text) {
+      message += "segment ";
+      message += std::to_string(fault.segment + 1);
+      message += ": ";
+    }
+    int column = columns != nullptr ? (*columns)[fault.segment].coordinate[0] : 0;
+    switch (fault.kind) {
+      case MapFaultKind::zeroLength:
+        message += "zero-length segment: both ends are ";
+        AppendPoint(segment.coord1, segment.coord2, message);
+        break;
+      case MapFaultKind::duplicate:
+        message += "the same segment as ";
+        message += where(fault.other);
+        break;
+      case MapFaultKind::danglingEnd:
+        message += "end point ";
+        if (fault.end == 1) {
+          AppendPoint(segment.coord1, segment.coord2, message);
+        } else {
+          AppendPoint(segment.coord3, segment.coord4, message);
+        }
+        message += " meets no other segment";
+        if (columns != nullptr) column = (*columns)[fault.segment].coordinate[fault.end == 1 ? 0 : 2];
+        break;
+      case MapFaultKind::repeatedName: {
+        const bool afterIt =
+            fault.segment > 0 && map.segments->records[fault.segment - 1].nameIndex == fault.other;
+        if (!text) {
+          message += "name entry " + std::to_string(segment.nameIndex) + " " + NameOf(map, segment.nameIndex) +
+                     " repeats entry " + std::to_string(fault.other) + ": it uses up a name entry";
+        } else if (afterIt) {
+          message += "street name " + NameOf(map, segment.nameIndex) +
+                     " repeats the line before without a ditto mark: it uses up a name entry";
+        } else {
+          const int earlier = firstUse[static_cast<std::size_t>(fault.other)];
+          message += "street name " + NameOf(map, segment.nameIndex) + " stands on " +
+                     (earlier >= 0 ? where(earlier) : std::string("an earlier line")) +
+                     " already: each time it is not on the line right after, it uses up a name entry";
+        }
+        if (columns != nullptr) column = (*columns)[fault.segment].name;
+        break;
+      }
+    }
+    // Every field set again: a list that keeps the diagnostic takes it whole.
+    diagnostic.fileName = fileName;
+    diagnostic.severity = Severity::warning;
+    diagnostic.line = text ? map.lineNumbers[fault.segment] : 0;
+    diagnostic.column = text ? column : 0;
+    diagnostic.segment = fault.segment;
+    report.Add(std::move(diagnostic));
+  });
+}
+
+// A GIS file handed over as a map: one error that names it, instead of
+// what reading it as a street text or a street file would find.
+bool RefuseGisFile(std::string_view bytes, const std::string& fileName, DiagnosticList& report) {
+  const char* kind = GisFileKind(bytes, fileName);
+  if (kind == nullptr) return false;
+  report.Add({fileName, 0, 0, Severity::error,
+              std::string(kind) + ", not a street map; make one with streetmap import", -1});
+  return true;
+}
+
+}  // namespace
+
+bool IsStreetFile(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), street::kBlockSize));
+  return street::IsStreetHeaderText(head.substr(0, head.find('\0')));
+}
+
+StreetMap EmptyStreetMap() {
+  StreetMap map;
+  map.segments = std::make_unique<street::SegmentTable>();
+  map.names = std::make_unique<street::NameTable>();
+  map.segments->lastSegment = -1;
+  map.names->lastName = -1;
+  map.info = street::DefaultMapInfo();
+  return map;
+}
+
+StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
+                            const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                            DiagnosticList& report, LimitCut cut) {
+  StreetMap map = EmptyStreetMap();
+  map.source = MapSourceKind::streetText;
+  if (RefuseGisFile(streetText, textFileName, report)) return map;
+  std::vector<SegmentColumns> columns;
+  DiagnosticList lines;
+  CheckStreetText(streetText, textFileName, map, columns, lines, cut);
+  // In line order: the line's own diagnostics, then the faults of the
+  // whole map found at it. Both come in line order, so the faults go
+  // straight through, each after the line diagnostics up to its line.
+  std::vector<Diagnostic> lineItems = std::move(lines).TakeItems();
+  auto next = lineItems.begin();
+  DiagnosticList faults([&](Diagnostic&& fault) {
+    for (; next != lineItems.end() && next->line <= fault.line; ++next) report.Add(std::move(*next));
+    report.Add(std::move(fault));
+  });
+  ReportMapFaults(map, &columns, textFileName, faults);
+  for (; next != lineItems.end(); ++next) report.Add(std::move(*next));
+  if (mapInfoText.has_value()) map.info = CheckMapInfo(*mapInfoText, mapInfoFileName, report);
+  return map;
+}
+
+StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName, DiagnosticList& report) {
+  StreetMap map = EmptyStreetMap();
+  map.source = MapSourceKind::streetFile;
+  if (RefuseGisFile(bytes, fileName, report)) return map;
+  const int errorsBefore = report.ErrorCount();
+  CheckStreetFile(bytes, fileName, map, report);
+  if (report.ErrorCount() == errorsBefore) ReportMapFaults(map, nullptr, fileName, report);
+  return map;
+}
+
+StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
+                       const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                       DiagnosticList& report) {
+  if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report);
+  return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report);
+}
+
+}  // namespace streetmap

@@ -1,0 +1,411 @@
+#include "streetmap/check/street_text_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "common/address_record.h"
+#include "common/street_tables.h"
+#include "common/street_text_codec.h"
+#include "common/text_numbers.h"
+#include "common/text_utils.h"
+#include "streetmap/check/check_text.h"
+
+namespace streetmap {
+namespace {
+
+using street::IsWhitespace;
+
+// mapgen's line buffer: 203 characters, the LF and the zero byte. A line
+// whose 205th byte comes before its LF is refused.
+constexpr std::size_t kLineBufferSize = street::kStreetLineBufferSize;
+constexpr std::size_t kLineKept = kLineBufferSize - 1;
+
+// Where a diagnostic of the current line goes.
+struct Place {
+  const std::string& fileName;
+  DiagnosticList& report;
+  int line;
+  int segment;  // -1 while the line is not taken
+
+  void Add(Severity severity, std::size_t offset, std::string message) const {
+    report.Add({fileName, line, static_cast<int>(offset) + 1, severity, std::move(message), segment});
+  }
+  void Warn(std::size_t offset, std::string message) const { Add(Severity::warning, offset, std::move(message)); }
+  void Error(std::size_t offset, std::string message) const { Add(Severity::error, offset, std::move(message)); }
+};
+
+struct Span {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string_view Of(std::string_view text) const { return text.substr(start, end - start); }
+};
+
+// An offset past the line's last word moves back to just after it.
+std::size_t WithinLine(std::string_view text, std::size_t offset) {
+  std::size_t end = text.size();
+  while (end > 0 && IsWhitespace(text[end - 1])) --end;
+  return std::min(offset, end);
+}
+
+// Words 1 to 5 of the line and the start of word 6, the name.
+void FindWords(std::string_view text, Span (&words)[5], std::size_t& nameStart) {
+  std::size_t pos = 0;
+  for (Span& word : words) {
+    while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
+    word.start = pos;
+    while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
+    word.end = pos;
+  }
+  while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
+  nameStart = pos;
+}
+
+// What the class word gives and loses. `classBefore` and `classLine` are
+// the class number in force and the line that set it (0: none).
+// True when the word begins with a number, which sets the class from here on.
+bool CheckClassWord(std::string_view text, const Span& span, int classBefore, int classLine, int letterCode,
+                    const Place& at) {
+  const std::string_view word = span.Of(text);
+  std::size_t pos = 0, start = 0;
+  auto taken = [&] {
+    return "it takes class number " + std::to_string(classBefore & 0x7F) +
+           (classLine > 0 ? " from line " + std::to_string(classLine) : std::string());
+  };
+  if (word.empty()) {
+    at.Warn(WithinLine(text, span.start), "the line has no class word: " + taken());
+    return false;
+  }
+  const bool hasNumber = FindInteger(word, pos, start);
+  if (!hasNumber) {
+    at.Warn(span.start, "class word " + Quoted(word) + " has no number: " + taken());
+    pos = 0;
+  } else {
+    const int64_t value = IntegerValue(word.substr(0, pos));
+    const int stored = static_cast<int>(static_cast<uint64_t>(value) & 0x7F);
+    if (value > 127) {
+      at.Warn(span.start, "class number " + street::VisibleValue(word.substr(0, pos)) + " is over 127 and becomes " +
+                              std::to_string(stored));
+    } else if (value < 0) {
+      at.Warn(span.start, "class number " + street::VisibleValue(word.substr(0, pos)) + " is below 0 and becomes " +
+                              std::to_string(stored));
+    }
+  }
+  // The letters: one that occurs more than once in one case does not count;
+  // of those that occur once, only the first in the order a A b B ... counts.
+  char counting = '\0';
+  if (letterCode >= 1 && letterCode <= 10) {
+    const char lower = static_cast<char>('a' + letterCode - 1);
+    counting = std::count(word.begin(), word.end(), lower) == 1 ? lower : static_cast<char>('A' + letterCode - 1);
+  }
+  std::string doubled, others;
+  for (char c : word.substr(pos)) {
+    if (c == counting) continue;
+    const bool letter = (c >= 'a' && c <= 'j') || (c >= 'A' && c <= 'J');
+    if (letter && std::count(word.begin(), word.end(), c) > 1) {
+      if (doubled.find(c) == std::string::npos) doubled += c;
+    } else {
+      others += c;
+    }
+  }
+  for (char c : doubled) {
+    const auto times = std::count(word.begin(), word.end(), c);
+    at.Warn(span.start, "class letter " + Character(c) + " occurs " +
+                            (times == 2 ? std::string("twice") : std::to_string(times) + " times") + " in " +
+                            Quoted(word) + " and does not count");
+  }
+  if (!others.empty()) {
+    at.Warn(span.start, counting == '\0'
+                            ? "class word " + Quoted(word) + " holds no class letter a to j that counts: " +
+                                  Quoted(others) + " is ignored"
+                            : "in class word " + Quoted(word) + " only " + Character(counting) + " counts: " +
+                                  Quoted(others) + " is ignored");
+  }
+  return hasNumber;
+}
+
+void CheckAddressNumber(std::string_view word, std::size_t offset, const Place& at) {
+  if (word.empty()) return;
+  std::size_t pos = 0, start = 0;
+  if (!FindInteger(word, pos, start)) {
+    at.Warn(offset, "address number " + Quoted(word) + " is not a number and becomes 0");
+    return;
+  }
+  const int64_t value = IntegerValue(word.substr(0, pos));
+  const int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+  if (value != stored) {
+    at.Warn(offset, "address number " + street::VisibleValue(word.substr(0, pos)) +
+                        " is outside the 32-bit range and becomes " + std::to_string(stored));
+  } else if (pos < word.size()) {
+    at.Warn(offset, "address number " + Quoted(word) + " is cut to " + std::to_string(stored));
+  }
+}
+
+void CheckAddressPart(std::string_view part, std::size_t partOffset, const Place& at) {
+  Span words[6];
+  std::size_t pos = 0;
+  for (Span& word : words) {
+    while (pos < part.size() && IsWhitespace(part[pos])) ++pos;
+    word.start = pos;
+    while (pos < part.size() && !IsWhitespace(part[pos])) ++pos;
+    word.end = pos;
+  }
+  auto offset = [&](int k) { return partOffset + words[k].start; };
+  for (int k = 0; k < 4; ++k) {
+    const std::string_view word = words[k].Of(part);
+    if (k % 2 == 0) {
+      CheckAddressNumber(word, offset(k), at);
+    } else if (word.size() > street::kSuffixSize - 1) {
+      at.Warn(offset(k), "suffix " + Quoted(word) + " is cut to " + Quoted(word.substr(0, street::kSuffixSize - 1)));
+    }
+  }
+  const std::string_view zip = words[4].Of(part);
+  const bool digits = std::all_of(zip.begin(), zip.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits && zip != ".") {
+    at.Warn(offset(4), "zip code " + Quoted(zip) + " is not a number");
+  }
+  if (zip.size() > street::kZipCodeSize - 1) {
+    at.Warn(offset(4), "zip code " + Quoted(zip) + " is cut to " + Quoted(zip.substr(0, street::kZipCodeSize - 1)));
+  }
+  if (words[5].start < part.size()) {
+    std::string_view rest = part.substr(words[5].start);
+    while (!rest.empty() && IsWhitespace(rest.back())) rest.remove_suffix(1);
+    at.Warn(offset(5), "text after the zip code is ignored: " + Quoted(rest));
+  }
+}
+
+// The error for a refused line, at the place of the fault.
+void ReportRefusal(street::LineError error, std::string_view text, const Place& at) {
+  Span words[5];
+  std::size_t nameStart = 0;
+  FindWords(text, words, nameStart);
+  switch (error) {
+    case street::LineError::none: return;
+    case street::LineError::badLine: {
+      if (std::all_of(text.begin(), text.end(), IsWhitespace)) {
+        at.Error(0, "empty line: a line begins with four integers");
+        return;
+      }
+      std::size_t pos = 0, start = 0;
+      int found = 0;
+      while (found < 4 && FindInteger(text, pos, start)) ++found;
+      at.Error(WithinLine(text, start), "line does not begin with four integers");
+      return;
+    }
+    case street::LineError::classWordTooLong:
+      at.Error(words[4].start, "class word longer than 119 characters");
+      return;
+    case street::LineError::addressWordTooLong: {
+      const std::size_t bar = text.find('|');
+      std::size_t pos = bar + 1, start = pos;
+      for (int k = 0; k < 5; ++k) {
+        while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
+        start = pos;
+        while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
+        if (pos - start > street::kAddressWordMaxLength) break;
+      }
+      at.Error(start, "address word longer than 99 characters");
+      return;
+    }
+    case street::LineError::nameTooLong:
+      at.Error(nameStart, "street name longer than 29 characters");
+      return;
+  }
+}
+
+// The warnings of a line that mapgen takes. `text` is the line as mapgen
+// sees it (up to a zero byte), `parsed` what it reads from it. Gives the
+// columns of the line's parts, and whether its class word sets the class.
+bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int classBefore, int classLine,
+                    const Place& at, SegmentColumns& columns) {
+  std::size_t pos = 0;
+  for (int k = 0; k < 4; ++k) {
+    std::size_t start = 0;
+    FindInteger(text, pos, start);
+    columns.coordinate[k] = static_cast<int>(start) + 1;
+    const int64_t value = IntegerValue(text.substr(start, pos - start));
+    if (value < -32768 || value > 32767) {
+      const int16_t stored = Low16(value);
+      at.Warn(start, "coordinate " + street::VisibleValue(text.substr(start, pos - start)) +
+                         " is outside -32768..32767 and becomes " + std::to_string(stored));
+    }
+    if (pos < text.size() && !IsWhitespace(text[pos])) {
+      at.Warn(pos, "coordinate " + std::to_string(k + 1) + " is followed by " + Character(text[pos]) +
+                       ": the class word and the name are counted by words from the line's start");
+    }
+  }
+
+  Span words[5];
+  std::size_t nameStart = 0;
+  FindWords(text, words, nameStart);
+  columns.name = static_cast<int>(nameStart) + 1;
+  const bool classSet =
+      CheckClassWord(text, words[4], classBefore, classLine, street::ClassLetter(parsed.segment.classBits), at);
+
+  const std::size_t bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
+  const std::size_t bar = text.find('|');
+  std::size_t nameEnd = text.size();
+  if (bars == 1) {
+    if (bar > 0) {
+      nameEnd = bar - 1;
+      if (!IsWhitespace(text[bar - 1])) {
+        at.Warn(bar - 1, "the character " + Character(text[bar - 1]) +
+                             " before the bar is dropped: a blank belongs between the name and the bar");
+      }
+    }
+    CheckAddressPart(text.substr(bar + 1), bar + 1, at);
+  } else if (bars > 1) {
+    at.Warn(bar, "the line holds " + std::to_string(bars) +
+                     " bars: it has no address part, and the bars belong to the street name");
+  }
+
+  // The name ends at its first CR or LF; what stands behind a CR inside
+  // the line is lost.
+  if (nameStart < nameEnd) {
+    const std::size_t cut = nameStart + parsed.name.size();
+    std::string_view rest = text.substr(cut, nameEnd > cut ? nameEnd - cut : 0);
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+    if (!rest.empty() && rest[0] == '\r') {
+      at.Warn(cut, "the street name ends at a carriage return: " + Quoted(rest.substr(1)) + " is dropped");
+    }
+  }
+  if (parsed.ditto) {
+    std::string_view name = parsed.name;
+    while (!name.empty() && IsWhitespace(name.back())) name.remove_suffix(1);
+    if (name != "\"") {
+      at.Warn(nameStart + parsed.name.find(street::kDittoMark),
+              "street name " + Quoted(parsed.name) +
+                  " holds a double quote and is read as a ditto mark: the segment takes the name of the line before");
+    }
+  }
+  return classSet;
+}
+
+// The lines from `pos` on: LF-ended ones and the bytes after the last LF.
+int LinesFrom(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  const std::string_view rest = text.substr(pos);
+  const auto ends = std::count(rest.begin(), rest.end(), '\n');
+  return static_cast<int>(ends) + (rest.back() == '\n' ? 0 : 1);
+}
+
+std::string LinesNotConverted(int count) {
+  return count == 1 ? "1 line is not converted" : std::to_string(count) + " lines are not converted";
+}
+
+}  // namespace
+
+void CheckStreetText(std::string_view text, const std::string& fileName, StreetMap& map,
+                     std::vector<SegmentColumns>& columns, DiagnosticList& report, LimitCut cut) {
+  // The counts as mapgen would reach them: a refused line counts as one
+  // segment and one name, as it would once mended.
+  int segmentSlots = 0;
+  int nameSlots = -1;
+  int classNumber = 0;
+  int classLine = 0;
+  int lineNumber = 0;
+  std::size_t pos = 0;
+  street::SegmentTable& segments = *map.segments;
+  street::NameTable& names = *map.names;
+  street::StartStreetTables(segments, names);
+  const std::size_t lines = std::min<std::size_t>(
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), street::kSegmentCapacity);
+  map.addresses.reserve(lines);
+  map.lineNumbers.reserve(lines);
+  columns.reserve(lines);
+
+  for (;;) {
+    if (segmentSlots >= street::kSegmentCapacity || nameSlots + 1 >= street::kNameCapacity) {
+      const int dropped = LinesFrom(text, pos);
+      if (dropped > 0) {
+        const std::string limit = segmentSlots >= street::kSegmentCapacity
+                                      ? "the reading ends at the 4001-segment limit: "
+                                      : "the reading ends at the 1501-name limit: ";
+        if (cut == LimitCut::take) {
+          report.Add({fileName, lineNumber + 1, 1, Severity::warning,
+                      limit + LinesNotConverted(dropped) + " from this one on", -1});
+        } else {
+          report.Add({fileName, lineNumber + 1, 1, Severity::error,
+                      limit + (dropped == 1 ? "1 line" : std::to_string(dropped) + " lines") +
+                          " would not be converted from this one on: split the map, or build it with "
+                          "--truncate to leave them out",
+                      -1});
+        }
+      }
+      break;
+    }
+    if (pos >= text.size()) break;
+    ++lineNumber;
+    const std::size_t lineFeed = text.find('\n', pos);
+    const std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+    const std::string_view raw = text.substr(pos, end - pos);
+    const Place at{fileName, report, lineNumber, -1};
+    pos = end;
+    if (raw.size() > kLineKept) {
+      at.Error(kLineKept - 1, "line longer than 203 characters");
+      ++segmentSlots;
+      ++nameSlots;
+      continue;
+    }
+    if (lineFeed == std::string_view::npos) {
+      const bool holdsText = std::any_of(raw.begin(), raw.end(), [](char c) {
+        return !IsWhitespace(c) && c != '\0' && c != '\x1a';
+      });
+      if (holdsText) at.Warn(0, "the last line has no line end and is not converted");
+      break;
+    }
+    if (raw[0] == '\0') {
+      at.Warn(0, "a line that begins with a zero byte ends the reading: " +
+                     LinesNotConverted(1 + LinesFrom(text, pos)) + " from this one on");
+      break;
+    }
+
+    char work[kLineBufferSize];
+    std::memcpy(work, raw.data(), raw.size());
+    work[raw.size()] = '\0';
+    char original[kLineBufferSize];
+    std::memcpy(original, work, raw.size() + 1);
+    const std::string_view visible(original);
+    if (visible.size() < raw.size()) {
+      at.Warn(visible.size(), "the line holds a zero byte: the rest of the line is ignored");
+    }
+
+    const int classBefore = classNumber;
+    street::StreetLine parsed;
+    street::LineError error = street::ParseStreetLine(work, classNumber, parsed);
+    if (error == street::LineError::none && parsed.ditto && nameSlots < 0) {
+      at.Error(static_cast<std::size_t>(parsed.name.data() - work), "ditto mark without an earlier street name");
+      ++segmentSlots;
+      ++nameSlots;
+      continue;
+    }
+    if (error == street::LineError::badLine && lineNumber == 1 && visible.starts_with(street::kUtf8ByteOrderMark)) {
+      at.Error(0, "the file begins with a UTF-8 byte-order mark, which mapgen reads as part of the first line: "
+                  "save the file without it");
+      ++segmentSlots;
+      ++nameSlots;
+      continue;
+    }
+    if (error != street::LineError::none) {
+      ReportRefusal(error, visible, at);
+      ++segmentSlots;
+      ++nameSlots;
+      continue;
+    }
+
+    // After refused lines the tables may lack the name a ditto mark needs;
+    // the map is of no use then, and the line is left out of it.
+    const bool added = street::AddStreetLine(parsed, segments, names) == street::AddLineResult::taken;
+    const Place taken{fileName, report, lineNumber, added ? map.SegmentCount() - 1 : -1};
+    SegmentColumns place{};
+    if (CheckTakenLine(visible, parsed, classBefore, classLine, taken, place)) classLine = lineNumber;
+    ++segmentSlots;
+    if (!parsed.ditto) ++nameSlots;
+    if (!added) continue;
+    map.addresses.push_back(parsed.address);
+    map.lineNumbers.push_back(lineNumber);
+    columns.push_back(place);
+  }
+}
+
+}  // namespace streetmap

@@ -1,0 +1,76 @@
+// streetmap build: a street text file and its map information file into a
+// street file, byte for byte what mapgen writes for the same files.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/street_file_codec.h"
+#include "streetmap/commands/command_support.h"
+#include "streetmap/commands/commands.h"
+#include "streetmap/check/street_map.h"
+
+namespace streetmap {
+namespace {
+
+struct BuildOptions {
+  std::string input;
+  std::string mapInfo;
+  std::string output;
+  bool addresses = false;
+  bool strict = false;
+  bool truncate = false;
+};
+
+int RunBuild(const BuildOptions& options) {
+  std::vector<std::string> inputs = {options.input};
+  if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
+  if (!CheckOutput(options.output, kStreetFileOutput, inputs)) return 1;
+  std::string text;
+  std::optional<std::string> mapInfo;
+  if (!ReadInput(options.input, text) || !ReadOptionalInput(options.mapInfo, mapInfo)) return 1;
+
+  DiagnosticPrinter printer(options.strict);
+  DiagnosticList report(printer.Sink());
+  std::optional<std::string_view> mapInfoText;
+  if (mapInfo) mapInfoText = *mapInfo;
+  StreetMap map = ReadStreetTextMap(text, options.input, mapInfoText, options.mapInfo, report,
+                                    options.truncate ? LimitCut::take : LimitCut::refuse);
+  printer.Flush();
+  if (report.ErrorCount() > 0 || (options.strict && report.WarningCount() > 0)) return 1;
+
+  std::span<const street::AddressRecord> addresses;
+  if (options.addresses) addresses = map.addresses;
+  std::vector<uint8_t> bytes;
+  if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info, addresses,
+                                bytes)) {
+    PrintError(options.output + ": the map parameters cannot be stored: a value is not a number or their text "
+               "is longer than 99 characters");
+    return 1;
+  }
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return WriteOutputs({{options.output, view}}, inputs) ? 0 : 1;
+}
+
+}  // namespace
+
+void AddBuildCommand(CLI::App& program, int& status) {
+  auto options = std::make_shared<BuildOptions>();
+  CLI::App* command =
+      program.add_subcommand("build", "build a street file from a street text file, as mapgen does");
+  command->add_option("STREETS.txt", options->input, "the street text file")->required()->type_name("");
+  AddMapInfoInput(*command, options->mapInfo);
+  command->add_option("-o,--output", options->output, "the street file to write, or - for standard output")
+      ->required()
+      ->type_name("OUT.str");
+  command->add_flag("-a,--addresses", options->addresses, "append the address and zip code records");
+  command->add_flag("--strict", options->strict, "take every warning as an error");
+  command->add_flag("--truncate", options->truncate,
+                    "leave out the lines past the 4001-segment or the 1501-name limit, as mapgen does, "
+                    "with a warning (otherwise an error)");
+  command->callback([options, &status] { status = RunBuild(*options); });
+}
+
+}  // namespace streetmap

@@ -1,0 +1,54 @@
+// streetmap check: every problem of a street text file (with its map
+// information file) or of a street file, one line each on standard error,
+// then a summary line; status 1 when there is an error.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "streetmap/commands/command_support.h"
+#include "streetmap/commands/commands.h"
+#include "streetmap/check/street_map.h"
+
+namespace streetmap {
+namespace {
+
+struct CheckOptions {
+  std::string input;
+  std::string mapInfo;
+};
+
+std::string Count(int count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+int RunCheck(const CheckOptions& options) {
+  std::string bytes;
+  std::optional<std::string> mapInfo;
+  if (!ReadInput(options.input, bytes) || !ReadOptionalInput(options.mapInfo, mapInfo)) return 1;
+  DiagnosticPrinter printer;
+  DiagnosticList report(printer.Sink());
+  std::optional<std::string_view> mapInfoText;
+  if (mapInfo) mapInfoText = *mapInfo;
+  ReadMapInput(bytes, options.input, mapInfoText, options.mapInfo, report);
+  printer.Flush();
+  const int errors = report.ErrorCount();
+  const int warnings = report.WarningCount();
+  std::string summary = errors == 0 && warnings == 0
+                            ? "no problems in " + options.input
+                            : Count(errors, "error") + ", " + Count(warnings, "warning") + " in " + options.input;
+  PrintError(summary);
+  return errors > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& program, int& status) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* command =
+      program.add_subcommand("check", "check a street text file or a street file and list every problem");
+  command->add_option("FILE", options->input, "a street text file or a street file")->required()->type_name("");
+  AddMapInfoInput(*command, options->mapInfo);
+  command->callback([options, &status] { status = RunCheck(*options); });
+}
+
+}  // namespace streetmap

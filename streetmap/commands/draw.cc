@@ -1,0 +1,200 @@
+// streetmap draw: the map as a picture (PNG, SVG, PDF) or a web page.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "streetmap/io/code_page.h"
+#include "streetmap/commands/command_support.h"
+#include "streetmap/commands/commands.h"
+#include "streetmap/draw/html_page.h"
+#include "streetmap/draw/map_drawing.h"
+#include "streetmap/check/map_faults.h"
+#include "streetmap/draw/map_style.h"
+#include "streetmap/io/output_file.h"
+#include "streetmap/check/street_map.h"
+
+// Fontconfig keeps the fonts it has matched in caches that live as long as
+// the process and are never freed; the leak checker of sanitizer builds is
+// told so, and still reports every other leak. (The drawing module, opened
+// at run time, cannot tell the program's checker itself.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
+namespace streetmap {
+namespace {
+
+struct DrawArguments {
+  std::string map;
+  std::string mapInfo;
+  std::string output;
+  std::string format;  // --format; empty: from the output's extension
+  int width = 1600;
+  int height = 0;
+  bool yDown = false;
+  std::string style;
+  bool noLabels = false;
+  std::string encoding = kDefaultCodePage;
+  bool addresses = false;
+  bool check = false;
+};
+
+enum class OutputKind { png, svg, pdf, html, none };
+
+OutputKind KindOfExtension(std::string extension) {
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  if (extension == "png") return OutputKind::png;
+  if (extension == "svg") return OutputKind::svg;
+  if (extension == "pdf") return OutputKind::pdf;
+  if (extension == "html" || extension == "htm") return OutputKind::html;
+  return OutputKind::none;
+}
+
+OutputKind KindOf(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return OutputKind::none;
+  return KindOfExtension(path.substr(dot + 1));
+}
+
+OutputFormat FormatOf(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::png: return {"a PNG picture", false, true};
+    case OutputKind::pdf: return {"a PDF document", false, true};
+    case OutputKind::svg: return {"an SVG picture", false, false};
+    default: return {"a web page", false, false};
+  }
+}
+
+int Fail(const std::string& message) {
+  PrintError(message);
+  return 1;
+}
+
+std::string_view Bounded(const char* text, std::size_t size) { return std::string_view(text, strnlen(text, size)); }
+
+// Beside each end of a segment that has address information: its number
+// and suffix.
+std::string AddressEnd(int32_t number, const char (&suffix)[street::kSuffixSize], const CodePage& codePage) {
+  std::string text = std::to_string(number);
+  const std::string_view s = Bounded(suffix, sizeof suffix);
+  if (!s.empty() && s[0] != '.') text += " " + codePage.ToUtf8(s);
+  return text;
+}
+
+bool HasAddressInformation(const street::AddressRecord& r) {
+  return r.firstAddress != 0 || r.secondAddress != 0 || r.firstSuffix[0] != '.' || r.secondSuffix[0] != '.' ||
+         r.zipCode[0] != '.';
+}
+
+int RunDraw(const DrawArguments& a) {
+  const OutputKind kind = a.format.empty() ? KindOf(a.output) : KindOfExtension(a.format);
+  if (kind == OutputKind::none) {
+    UsageError(a.format.empty() ? a.output + ": the output must end in .png, .svg, .pdf or .html, or --format names one"
+                                : "--format " + a.format + ": not png, svg, pdf or html");
+  }
+  std::string error;
+  std::unique_ptr<CodePage> codePage = OpenCodePage(a.encoding);
+
+  std::vector<std::string> inputs = {a.map};
+  if (!a.mapInfo.empty()) inputs.push_back(a.mapInfo);
+  if (!a.style.empty()) inputs.push_back(a.style);
+  // Refused before any work, so that a long drawing does not end in it.
+  if (!CheckOutput(a.output, FormatOf(kind), inputs)) return 1;
+
+  DrawOptions options;
+  options.width = a.width;
+  options.height = a.height;
+  options.yDown = a.yDown;
+  options.labels = !a.noLabels;
+  options.addresses = a.addresses;
+  options.check = a.check;
+
+  std::string bytes, mapInfoBytes, styleBytes;
+  if (!ReadInput(a.map, bytes)) return 1;
+  if (!a.mapInfo.empty() && !ReadInput(a.mapInfo, mapInfoBytes)) return 1;
+  DiagnosticList report;
+  if (!a.style.empty()) {
+    if (!ReadInput(a.style, styleBytes)) return 1;
+    options.style = ReadStyleTable(styleBytes, a.style, report);
+  }
+  std::optional<std::string_view> mapInfoText;
+  if (!a.mapInfo.empty()) mapInfoText = mapInfoBytes;
+  StreetMap map = ReadMapInput(bytes, a.map, mapInfoText, a.mapInfo, report);
+  for (const Diagnostic& d : report.Items()) {
+    if (d.severity == Severity::error || a.check) std::fprintf(stderr, "%s\n", FormatDiagnostic(d).c_str());
+  }
+  if (report.ErrorCount() > 0) return 1;
+
+  MapTexts texts;
+  texts.title = codePage->ToUtf8(Bounded(map.info.title, sizeof map.info.title));
+  for (int i = 0; i < map.NameCount(); ++i) {
+    texts.names.push_back(codePage->ToUtf8(Bounded(map.names->entries[i], street::kNameEntrySize)));
+  }
+  if (a.addresses && map.addresses.size() >= static_cast<std::size_t>(map.SegmentCount())) {
+    for (int i = 0; i < map.SegmentCount(); ++i) {
+      const street::AddressRecord& r = map.addresses[i];
+      if (HasAddressInformation(r)) {
+        texts.addressEnds.emplace_back(AddressEnd(r.firstAddress, r.firstSuffix, *codePage),
+                                       AddressEnd(r.secondAddress, r.secondSuffix, *codePage));
+      } else {
+        texts.addressEnds.emplace_back();
+      }
+    }
+  }
+  std::vector<MapFault> faults;
+  if (a.check) faults = FindMapFaults(*map.segments, *map.names);
+
+  const PictureFormat format = kind == OutputKind::png   ? PictureFormat::png
+                               : kind == OutputKind::pdf ? PictureFormat::pdf
+                                                         : PictureFormat::svg;
+  Drawing drawing;
+  if (!DrawMap(map, texts, faults, format, options, drawing, error)) return Fail(a.output + ": " + error);
+  std::string out = std::move(drawing.bytes);
+  if (kind == OutputKind::html) {
+    std::vector<HoverSegment> hover;
+    hover.reserve(map.SegmentCount());
+    const auto toUtf8 = [&](std::string_view text) { return codePage->ToUtf8(text); };
+    for (int i = 0; i < map.SegmentCount(); ++i) {
+      const street::StreetSegment& s = map.segments->records[i];
+      const double width = options.style.ForClass(street::ClassNumber(s.classBits)).width;
+      hover.push_back(HoverSegment{drawing.frame.ToPicture(s.coord1, s.coord2),
+                                   drawing.frame.ToPicture(s.coord3, s.coord4), std::max(8.0, width + 4),
+                                   SegmentLineText(map, i, toUtf8)});
+    }
+    out = MakeHtmlPage(out, texts.title, hover);
+  }
+  return WriteOutputs({{a.output, out}}, inputs) ? 0 : 1;
+}
+
+}  // namespace
+
+void AddDrawCommand(CLI::App& program, int& status) {
+  auto arguments = std::make_shared<DrawArguments>();
+  CLI::App* command = program.add_subcommand(
+      "draw", "Draw a map (a street file or a street text file) as PNG, SVG, PDF or an HTML page");
+  command->add_option("MAP", arguments->map, "street file or street text file")->required();
+  AddMapInfoInput(*command, arguments->mapInfo);
+  command->add_option("-o,--output", arguments->output,
+                      "the picture, or - for standard output; its extension gives the format: .png .svg .pdf .html")
+      ->required()
+      ->type_name("OUT");
+  command->add_option("-f,--format", arguments->format, "the format whatever the output's name: png, svg, pdf or html")
+      ->type_name("FORMAT");
+  command->add_option("--width", arguments->width, "width in pixels (points for PDF), default 1600")
+      ->transform(WholeNumberFrom(16, kMaxPictureSide));
+  command->add_option("--height", arguments->height, "height in pixels (points for PDF), default from the map's shape")
+      ->transform(WholeNumberFrom(16, kMaxPictureSide));
+  command->add_flag("--y-down", arguments->yDown, "y grows downwards, as on a screen (default: north up)");
+  command->add_option("--style", arguments->style, "style table: one line per class, CLASS #RRGGBB WIDTH");
+  command->add_flag("--no-labels", arguments->noLabels, "leave out the street names");
+  AddEncodingOption(*command, arguments->encoding);
+  command->add_flag("-a,--addresses", arguments->addresses, "the address range at each end of a segment");
+  command->add_flag("--check", arguments->check,
+                    "mark zero-length segments, duplicates and end points that meet nothing");
+  command->callback([arguments, &status] { status = RunDraw(*arguments); });
+}
+
+}  // namespace streetmap

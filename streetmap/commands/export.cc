@@ -1,0 +1,203 @@
+// streetmap export: a map as a line layer of a GIS format, one feature per
+// segment, through GDAL.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "streetmap/io/code_page.h"
+#include "streetmap/commands/command_support.h"
+#include "streetmap/commands/commands.h"
+#include "streetmap/check/diagnostics.h"
+#include "streetmap/gis/feature_mapping.h"
+#include "streetmap/gis/gis_module.h"
+#include "streetmap/gis/ogr_layer.h"
+#include "streetmap/io/output_file.h"
+#include "streetmap/check/street_map.h"
+
+namespace streetmap {
+namespace {
+
+struct ExportOptions {
+  std::string map;
+  std::string mapInfo;
+  std::string output;
+  std::string format;
+  std::string assignedSrs;
+  std::string targetSrs;
+  std::string geoTransform;
+  std::string encoding = kDefaultCodePage;
+  std::string layer = kStreetLayerName;
+  bool overwrite = false;
+};
+
+int Fail(const std::string& message) {
+  PrintError(message);
+  return 1;
+}
+
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A file of the same directory as `path`.
+std::string Beside(const std::string& path, const std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+}
+
+// What the driver writes, for the checks before any work.
+OutputFormat FormatOf(const std::string& driverName) {
+  if (driverName == "GPKG") return {"a GeoPackage", true, true};
+  if (driverName == "ESRI Shapefile") return {"a Shapefile", true, true};
+  for (const char* text : {"GeoJSON", "GeoJSONSeq", "CSV", "GML", "KML", "GPX"}) {
+    if (driverName == text) return {text, false, false};
+  }
+  return {driverName, false, true};
+}
+
+// The files the writer made, each where it goes: the output as named for
+// its own file, the other files of a set beside it.
+std::vector<std::pair<std::string, std::string_view>> PlacesOf(const std::vector<WrittenFile>& files,
+                                                                const std::string& output) {
+  std::vector<std::pair<std::string, std::string_view>> places;
+  for (const WrittenFile& file : files) {
+    const bool own = files.size() == 1 || file.name == BaseOf(output);
+    places.emplace_back(own ? output : Beside(output, file.name), file.bytes);
+  }
+  return places;
+}
+
+int RunExport(const ExportOptions& options) {
+  std::string error;
+  std::vector<std::string> inputs = {options.map};
+  if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
+  if (OutputIsAnInput(options.output, inputs, error)) return Fail(error);
+
+  std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
+  GeoTransform transform;
+  if (!options.geoTransform.empty() && !ParseGeoTransform(options.geoTransform, transform, error)) {
+    UsageError(error);
+  }
+  if (!options.targetSrs.empty() && options.assignedSrs.empty()) {
+    UsageError("--t-srs needs --a-srs: map units in no coordinate system cannot be reprojected");
+  }
+  const GisModule* gis = LoadGisModule(error);
+  if (gis == nullptr) return Fail(error);
+  std::string driverName;
+  if (!gis->findOutputDriver(options.output, options.format, driverName, error)) return Fail(error);
+  if (!CheckOutput(options.output, FormatOf(driverName), inputs)) return 1;
+  OutputTarget target;
+  if (!ResolveOutput(options.output, target, error)) return Fail(error);
+
+  std::string bytes;
+  if (!ReadInput(options.map, bytes)) return 1;
+  std::optional<std::string> mapInfoText;
+  if (!options.mapInfo.empty()) {
+    std::string text;
+    if (!ReadInput(options.mapInfo, text)) return 1;
+    mapInfoText = std::move(text);
+  }
+
+  DiagnosticList report;
+  std::optional<std::string_view> mapInfoView;
+  if (mapInfoText) mapInfoView = *mapInfoText;
+  StreetMap map = ReadMapInput(bytes, options.map, mapInfoView, options.mapInfo, report);
+  // Errors only: the warnings are check's to tell.
+  for (const Diagnostic& diagnostic : report.Items()) {
+    if (diagnostic.severity == Severity::error) {
+      std::fprintf(stderr, "%s\n", FormatDiagnostic(diagnostic).c_str());
+    }
+  }
+  if (report.ErrorCount() > 0) return 1;
+
+  LayerExport request;
+  request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
+  if (driverName == "GPKG" && target.place == OutputPlace::regularFile && target.size > 0) {
+    request.existing = target.path;
+  }
+  request.layerName = options.layer;
+  request.overwrite = options.overwrite;
+  request.driverName = driverName;
+  request.assignedSrs = options.assignedSrs;
+  request.targetSrs = options.targetSrs;
+  request.withAddresses = !map.addresses.empty();
+  request.mapInfo = MapInfoToRow(map.info, *codePage);
+  std::vector<FeatureRecord> records = MapToFeatures(map, *codePage, transform);
+
+  std::vector<WrittenFile> files;
+  if (!gis->writeLineLayer(request, records, files, error)) return Fail(options.output + ": " + error);
+  if (files.size() > 1 && target.place == OutputPlace::stream) {
+    return Fail(options.output + ": " + driverName + " makes " + std::to_string(files.size()) +
+                " files and needs a regular file; name one");
+  }
+  std::vector<std::pair<std::string, std::string_view>> outputs = PlacesOf(files, options.output);
+  std::vector<std::string> staleNames;
+  for (const std::string& member : ShapefileSetOf(options.output)) {
+    const bool written = std::any_of(outputs.begin(), outputs.end(),
+                                     [&](const auto& output) { return output.first == member; });
+    if (!written) staleNames.push_back(member);
+  }
+  if (driverName != "ESRI Shapefile") staleNames.clear();
+  if (!WriteOutputs(outputs, inputs, staleNames)) return 1;
+  if (driverName == "ESRI Shapefile") {
+    int blanks = 0;
+    for (int i = 0; i < map.NameCount(); ++i) {
+      std::string_view name(map.names->entries[i], strnlen(map.names->entries[i], street::kNameEntrySize));
+      blanks += !name.empty() && (name.front() == ' ' || name.back() == ' ');
+    }
+    if (blanks > 0) {
+      PrintError("note: ESRI Shapefile drops the blanks at either end of a text; " +
+                 std::to_string(blanks) + " names lose theirs");
+    }
+  }
+  if (!gis->driverKeepsMapInfo(driverName)) {
+    PrintError("note: " + driverName +
+               " keeps no map information; give the map information file to import with -i");
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddExportCommand(CLI::App& program, int& status) {
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* command = program.add_subcommand(
+      "export", "write a map as a line layer of a GIS format, one feature per segment");
+  command->add_option("MAP", options->map, "a street file, or a street text file")
+      ->required()
+      ->type_name("");
+  command->add_option("-o,--output", options->output,
+                      "the GIS file, or - for standard output; its extension names the format unless -f does")
+      ->required()
+      ->type_name("OUT");
+  AddMapInfoInput(*command, options->mapInfo);
+  command->add_option("-f,--format", options->format,
+                      "GDAL's driver name: GPKG, GeoJSON, \"ESRI Shapefile\", CSV, FlatGeobuf ...")
+      ->type_name("FORMAT");
+  command->add_option("--a-srs", options->assignedSrs,
+                      "the coordinate system of the (placed) coordinates: an EPSG code, a PROJ "
+                      "string or WKT (default: map units in a local system)")
+      ->type_name("SRS");
+  command->add_option("--t-srs", options->targetSrs,
+                      "reproject into this coordinate system (needs --a-srs)")
+      ->type_name("SRS");
+  command->add_option("--geotransform", options->geoTransform,
+                      "place the map at x = X0 + SCALE * coordX, y = Y0 + SCALE * coordY")
+      ->type_name("X0,Y0,SCALE");
+  AddEncodingOption(*command, options->encoding);
+  command->add_option("--layer", options->layer,
+                      "the layer's name; a GeoPackage keeps every other layer it holds")
+      ->type_name("NAME")
+      ->capture_default_str();
+  command->add_flag("--overwrite", options->overwrite,
+                    "replace a layer of that name (and its map information) in an existing GeoPackage");
+  command->callback([options, &status] { status = RunExport(*options); });
+}
+
+}  // namespace streetmap

@@ -1,0 +1,219 @@
+// streetmap import: a line layer of any GIS format GDAL reads as a street
+// file, or as a street text file with its map information file.
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/address_record.h"
+#include "common/map_info_codec.h"
+#include "common/street_file_codec.h"
+#include "common/street_text_codec.h"
+#include "common/text_utils.h"
+#include "streetmap/io/code_page.h"
+#include "streetmap/commands/command_support.h"
+#include "streetmap/commands/commands.h"
+#include "streetmap/check/diagnostics.h"
+#include "streetmap/gis/feature_mapping.h"
+#include "streetmap/check/map_info_check.h"
+#include "streetmap/gis/gis_module.h"
+#include "streetmap/gis/ogr_layer.h"
+#include "streetmap/io/output_file.h"
+#include "streetmap/check/street_map.h"
+
+namespace streetmap {
+namespace {
+
+struct ImportOptions {
+  std::string source;
+  std::string output;
+  std::string layer;
+  std::string mapInfo;
+  std::string where;
+  std::string nameField;
+  std::string classField;
+  bool fit = false;
+  std::string geoTransform;
+  std::string targetSrs;
+  std::string encoding = kDefaultCodePage;
+  bool addresses = false;
+};
+
+int Fail(const std::string& message) {
+  PrintError(message);
+  return 1;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The map information file that goes with a street text output: the
+// same name with .inf for .txt.
+std::string MapInfoPathFor(const std::string& streetTextPath) {
+  return streetTextPath.substr(0, streetTextPath.size() - 4) + ".inf";
+}
+
+// The street text lines as mapdump writes them, CR LF ended, with a ditto
+// mark wherever a segment keeps the name entry of the one before.
+std::string EncodeStreetText(const StreetMap& map, bool withAddresses) {
+  std::string text;
+  for (int i = 0; i < map.SegmentCount(); ++i) {
+    const street::StreetSegment& segment = map.segments->records[i];
+    bool ditto = i > 0 && segment.nameIndex == map.segments->records[i - 1].nameIndex;
+    const char* entry = map.names->entries[segment.nameIndex];
+    std::string_view name = ditto ? std::string_view("\"")
+                                  : std::string_view(entry, strnlen(entry, street::kNameEntrySize));
+    char line[street::kStreetLineSize];
+    text.append(line, street::FormatSegmentPart(segment, name, line));
+    if (withAddresses) {
+      char part[street::kAddressPartSize];
+      text.append(part, street::FormatAddressPart(map.addresses[i], part));
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string EncodeMapInfoText(const street::MapInfo& info) {
+  std::string text;
+  for (int line = 0; line < street::kMapInfoLineCount; ++line) {
+    char out[street::kMapInfoLineSize];
+    text.append(out, street::FormatMapInfoLine(info, line, out));
+  }
+  return text;
+}
+
+int RunImport(const ImportOptions& options) {
+  std::string error;
+  const bool toText = EndsWith(options.output, ".txt");
+  std::vector<std::string> inputs = {options.source};
+  if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
+  if (!CheckOutput(options.output, toText ? OutputFormat{"a street text", false, false} : kStreetFileOutput, inputs)) {
+    return 1;
+  }
+  if (toText && !CheckOutput(MapInfoPathFor(options.output), {"a map information file", false, false}, inputs)) {
+    return 1;
+  }
+
+  std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
+  ImportRules rules;
+  rules.withAddresses = options.addresses;
+  rules.forStreetText = toText;
+  if (options.fit) rules.placement = Placement::fit;
+  if (!options.geoTransform.empty()) {
+    if (!ParseGeoTransform(options.geoTransform, rules.transform, error)) UsageError(error);
+    rules.placement = Placement::geoTransform;
+  }
+
+  // The map information: -i first, then what the layer carries, else the defaults.
+  street::MapInfo info = street::DefaultMapInfo();
+  bool infoGiven = false;
+  if (!options.mapInfo.empty()) {
+    std::string text;
+    if (!ReadInput(options.mapInfo, text)) return 1;
+    DiagnosticList report;
+    info = CheckMapInfo(text, options.mapInfo, report);
+    for (const Diagnostic& diagnostic : report.Items()) {
+      std::fprintf(stderr, "%s\n", FormatDiagnostic(diagnostic).c_str());
+    }
+    if (report.ErrorCount() > 0) return 1;
+    infoGiven = true;
+  }
+
+  const GisModule* gis = LoadGisModule(error);
+  if (gis == nullptr) return Fail(error);
+  LayerImport request;
+  request.path = options.source;
+  request.layerName = options.layer;
+  request.where = options.where;
+  request.nameField = options.nameField;
+  request.classField = options.classField;
+  request.targetSrs = options.targetSrs;
+  LineLayer layer;
+  if (!gis->readLineLayer(request, layer, error)) return Fail(error);
+  if (!layer.exportSchema && layer.geographic && options.targetSrs.empty() &&
+      rules.placement == Placement::asIs) {
+    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
+                " is in longitude and latitude (" + street::VisibleValue(layer.srsName) +
+                "); rounded to whole map units it would collapse: give --t-srs, --fit or "
+                "--geotransform");
+  }
+  if (!infoGiven && layer.mapInfo && !RowToMapInfo(*layer.mapInfo, *codePage, info, error)) {
+    return Fail(options.source + ": " + error);
+  }
+
+  StreetMap map;
+  ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
+  if (!outcome.ok) return Fail(options.source + ": " + outcome.refusal);
+  map.info = info;
+  if (rules.placement == Placement::fit) {
+    PrintError("fitted into the map's coordinates with --geotransform " +
+               FormatGeoTransform(outcome.fitted));
+  }
+
+  if (toText) {
+    // Both files are made whole before either is renamed into place.
+    std::string text = EncodeStreetText(map, options.addresses);
+    std::string infoText = EncodeMapInfoText(map.info);
+    return WriteOutputs({{options.output, text}, {MapInfoPathFor(options.output), infoText}},
+                        inputs)
+               ? 0
+               : 1;
+  }
+  std::vector<uint8_t> bytes;
+  std::span<const street::AddressRecord> addresses;
+  if (options.addresses) addresses = map.addresses;
+  if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info,
+                                addresses, bytes)) {
+    return Fail(options.output +
+                ": the map information's eight parameters do not fit in a street file's 99 "
+                "characters");
+  }
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return WriteOutputs({{options.output, view}}, inputs) ? 0 : 1;
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& program, int& status) {
+  auto options = std::make_shared<ImportOptions>();
+  CLI::App* command = program.add_subcommand(
+      "import", "make a street file of a line layer of any GIS format GDAL reads");
+  command->add_option("SRC", options->source, "the GIS file (GeoPackage, GeoJSON, Shapefile ...)")
+      ->required()
+      ->type_name("");
+  command->add_option("-o,--output", options->output,
+                      "the street file (- for standard output), or a street text file (.txt) with its .inf file")
+      ->required()
+      ->type_name("OUT");
+  command->add_option("--layer", options->layer,
+                      "the layer to read (default: streets, else the first with geometry)")
+      ->type_name("NAME");
+  AddMapInfoInput(*command, options->mapInfo);
+  command->add_option("--where", options->where, "only the features that pass this attribute filter")
+      ->type_name("EXPR");
+  command->add_option("--name-field", options->nameField, "the field of street names (default: name)")
+      ->type_name("FIELD");
+  command->add_option("--class-field", options->classField,
+                      "the field of classes, a class word such as 12b or a number (default: class)")
+      ->type_name("FIELD");
+  CLI::Option* fit = command->add_flag(
+      "--fit", options->fit, "scale and shift uniformly into the coordinate range, and say how");
+  command->add_option("--geotransform", options->geoTransform,
+                      "undo a placement: coordX = (x - X0) / SCALE, coordY = (y - Y0) / SCALE")
+      ->type_name("X0,Y0,SCALE")
+      ->excludes(fit);
+  command->add_option("--t-srs", options->targetSrs, "reproject into this coordinate system first")
+      ->type_name("SRS");
+  AddEncodingOption(*command, options->encoding);
+  command->add_flag("-a,--addresses", options->addresses,
+                    "write one address record per segment, from the address fields");
+  command->callback([options, &status] { status = RunImport(*options); });
+}
+
+}  // namespace streetmap

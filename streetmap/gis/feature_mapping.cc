@@ -1,0 +1,552 @@
+#include "streetmap/gis/feature_mapping.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "common/address_record.h"
+#include "common/street_text_codec.h"
+#include "streetmap/check/check_text.h"
+
+namespace streetmap {
+
+namespace {
+
+constexpr int kCoordinateMin = -32768;
+constexpr int kCoordinateMax = 32767;
+constexpr int kFitHalfRange = 32767;
+constexpr int kClassNumberMax = 127;
+constexpr int kClassLetterCount = 10;
+
+// The shortest text that gives the value back, without an exponent for
+// values of everyday size.
+std::string FormatNumber(double value) {
+  char text[64];
+  auto format = std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+  auto result = std::to_chars(text, text + sizeof text, value, format);
+  return std::string(text, result.ptr);
+}
+
+// The shortest text that gives the value back, in whichever notation is
+// shorter: for messages about numbers of any size.
+std::string ShortestNumber(double value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+// Where the transform puts one map coordinate; the one formula of export
+// and of the transform check.
+double PlaceCoordinate(double origin, double scale, int coordinate) {
+  return origin + scale * coordinate;
+}
+
+std::string FormatValue(const FieldValue& value) {
+  switch (value.kind) {
+    case FieldValue::Kind::null:
+      return "(null)";
+    case FieldValue::Kind::integer:
+      return std::to_string(value.integer);
+    case FieldValue::Kind::real:
+      return FormatNumber(value.real);
+    case FieldValue::Kind::text:
+      return Quoted(value.text);
+  }
+  return "";
+}
+
+// A whole number as the value stands: an integer, a real without a
+// fraction, or a text of an optional minus sign and digits.
+bool AsInteger(const FieldValue& value, int64_t& out) {
+  switch (value.kind) {
+    case FieldValue::Kind::null:
+      return false;
+    case FieldValue::Kind::integer:
+      out = value.integer;
+      return true;
+    case FieldValue::Kind::real:
+      // Whole and within 9e15: the conversion is exact there.
+      if (!std::isfinite(value.real) || std::fabs(value.real) > 9e15 ||
+          static_cast<double>(static_cast<int64_t>(value.real)) != value.real) {
+        return false;
+      }
+      out = static_cast<int64_t>(value.real);
+      return true;
+    case FieldValue::Kind::text: {
+      const std::string& text = value.text;
+      if (text.empty()) return false;
+      auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+      return result.ec == std::errc() && result.ptr == text.data() + text.size();
+    }
+  }
+  return false;
+}
+
+std::string AsText(const FieldValue& value) {
+  switch (value.kind) {
+    case FieldValue::Kind::null:
+      return "";
+    case FieldValue::Kind::integer:
+      return std::to_string(value.integer);
+    case FieldValue::Kind::real:
+      return FormatNumber(value.real);
+    case FieldValue::Kind::text:
+      return value.text;
+  }
+  return "";
+}
+
+std::string FeaturePrefix(int64_t id) { return "feature " + std::to_string(id) + ": "; }
+
+std::string TextUpTo(const char* text, std::size_t width) {
+  return std::string(text, strnlen(text, width));
+}
+
+// Converts a text value to the code page; the refusal names the field.
+bool ToCodePage(const std::string& utf8, const char* field, std::size_t maxBytes,
+                const CodePage& codePage, std::string& bytes, std::string& refusal) {
+  std::size_t badOffset = 0;
+  if (!codePage.FromUtf8(utf8, bytes, badOffset)) {
+    refusal = std::string(field) + " " + Quoted(utf8) + " holds a character that " + codePage.Name() +
+              " lacks (at byte " + std::to_string(badOffset) + ")";
+    return false;
+  }
+  if (bytes.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) {
+    refusal = std::string(field) + " " + Quoted(utf8) + " holds a zero byte or a line end";
+    return false;
+  }
+  if (bytes.size() > maxBytes) {
+    refusal = std::string(field) + " " + Quoted(utf8) + " is " + std::to_string(bytes.size()) +
+              " bytes in " + codePage.Name() + ", longer than " + std::to_string(maxBytes);
+    return false;
+  }
+  return true;
+}
+
+bool ToCoordinate(double value, const char* axis, std::int16_t& out, std::string& refusal) {
+  double rounded = std::round(value);
+  if (!std::isfinite(value) || rounded < kCoordinateMin || rounded > kCoordinateMax) {
+    refusal = std::string(axis) + " coordinate " + FormatNumber(value) + " outside " +
+              std::to_string(kCoordinateMin) + ".." + std::to_string(kCoordinateMax);
+    return false;
+  }
+  out = static_cast<std::int16_t>(rounded);
+  return true;
+}
+
+// The class number and letter code of a feature, from the export's two
+// fields or from a foreign layer's class word.
+bool FeatureClass(const SourceFeature& feature, int& number, int& letter, std::string& refusal) {
+  const FieldValue& numberValue = feature.values[static_cast<int>(FeatureRole::classNumber)];
+  const FieldValue& letterValue = feature.values[static_cast<int>(FeatureRole::classLetter)];
+  const FieldValue& wordValue = feature.values[static_cast<int>(FeatureRole::classWord)];
+  number = 0;
+  letter = 0;
+  int64_t whole = 0;
+  if (numberValue.kind != FieldValue::Kind::null) {
+    if (!AsInteger(numberValue, whole) || whole < 0 || whole > kClassNumberMax) {
+      refusal = "class_number " + FormatValue(numberValue) + " outside 0..127";
+      return false;
+    }
+    number = static_cast<int>(whole);
+  }
+  if (letterValue.kind != FieldValue::Kind::null) {
+    std::string text = AsText(letterValue);
+    if (text.size() == 1 && text[0] >= 'a' && text[0] < 'a' + kClassLetterCount) {
+      letter = text[0] - 'a' + 1;
+    } else if (!text.empty()) {
+      refusal = "class_letter " + FormatValue(letterValue) + " is not one of a to j";
+      return false;
+    }
+  }
+  if (wordValue.kind == FieldValue::Kind::null) return true;
+  if (wordValue.kind != FieldValue::Kind::text) {
+    if (!AsInteger(wordValue, whole) || whole < 0 || whole > kClassNumberMax) {
+      refusal = "class " + FormatValue(wordValue) + " outside 0..127";
+      return false;
+    }
+    number = static_cast<int>(whole);
+    return true;
+  }
+  const std::string& word = wordValue.text;
+  if (word.size() > static_cast<std::size_t>(street::kClassWordMaxLength) ||
+      word.find_first_of(" \t\r\n\f") != std::string::npos) {
+    refusal = "class " + FormatValue(wordValue) + " is not a class word such as 12b";
+    return false;
+  }
+  // The number at the start of the word must fit the 7 bits it is kept in.
+  std::size_t digits = word[0] == '-' ? 1 : 0;
+  while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
+  if (digits > 0 && word[digits - 1] != '-') {
+    int64_t start = 0;
+    auto result = std::from_chars(word.data(), word.data() + digits, start);
+    if (result.ec != std::errc() || start < 0 || start > kClassNumberMax) {
+      refusal = "class " + FormatValue(wordValue) + " outside 0..127";
+      return false;
+    }
+  }
+  street::ParseClassWord(word, number, letter);
+  return true;
+}
+
+bool FeatureAddress(const SourceFeature& feature, const CodePage& codePage,
+                    street::AddressRecord& record, std::string& refusal) {
+  auto value = [&](FeatureRole role) -> const FieldValue& {
+    return feature.values[static_cast<int>(role)];
+  };
+  record = street::BlankAddressRecord();
+  bool any = false;
+  for (FeatureRole role : {FeatureRole::firstAddress, FeatureRole::firstSuffix,
+                           FeatureRole::secondAddress, FeatureRole::secondSuffix,
+                           FeatureRole::zipCode}) {
+    any = any || value(role).kind != FieldValue::Kind::null;
+  }
+  if (!any) return true;
+  struct NumberField {
+    FeatureRole role;
+    const char* name;
+    int32_t* target;
+  };
+  for (const NumberField& field :
+       {NumberField{FeatureRole::firstAddress, "first_address", &record.firstAddress},
+        NumberField{FeatureRole::secondAddress, "second_address", &record.secondAddress}}) {
+    const FieldValue& number = value(field.role);
+    int64_t whole = 0;
+    if (number.kind == FieldValue::Kind::null) {
+      whole = 0;
+    } else if (!AsInteger(number, whole) || whole < std::numeric_limits<int32_t>::min() ||
+               whole > std::numeric_limits<int32_t>::max()) {
+      refusal = std::string(field.name) + " " + FormatValue(number) +
+                " is not a whole number of 32 bits";
+      return false;
+    }
+    *field.target = static_cast<int32_t>(whole);
+  }
+  struct TextField {
+    FeatureRole role;
+    const char* name;
+    char* target;
+    std::size_t size;
+  };
+  for (const TextField& field :
+       {TextField{FeatureRole::firstSuffix, "first_suffix", record.firstSuffix,
+                  sizeof record.firstSuffix},
+        TextField{FeatureRole::secondSuffix, "second_suffix", record.secondSuffix,
+                  sizeof record.secondSuffix},
+        TextField{FeatureRole::zipCode, "zip_code", record.zipCode, sizeof record.zipCode}}) {
+    std::string bytes;
+    if (!ToCodePage(AsText(value(field.role)), field.name, field.size - 1, codePage, bytes,
+                    refusal)) {
+      return false;
+    }
+    std::memset(field.target, 0, field.size);
+    std::memcpy(field.target, bytes.data(), bytes.size());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseGeoTransform(const std::string& text, GeoTransform& transform, std::string& error) {
+  double values[3];
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::size_t end = i < 2 ? text.find(',', start) : text.size();
+    if (end == std::string::npos) end = text.size();
+    const char* first = text.data() + start;
+    const char* last = text.data() + end;
+    auto result = std::from_chars(first, last, values[i]);
+    if (first == last || result.ec != std::errc() || result.ptr != last ||
+        !std::isfinite(values[i])) {
+      error = "--geotransform \"" + text + "\" is not X0,Y0,SCALE (three numbers)";
+      return false;
+    }
+    start = end + 1;
+  }
+  if (values[2] == 0.0) {
+    error = "--geotransform \"" + text + "\": the scale must not be 0";
+    return false;
+  }
+  GeoTransform parsed{values[0], values[1], values[2]};
+  std::string reason;
+  if (!CheckGeoTransform(parsed, reason)) {
+    error = "--geotransform \"" + text + "\": " + reason;
+    return false;
+  }
+  transform = parsed;
+  return true;
+}
+
+bool CheckGeoTransform(const GeoTransform& transform, std::string& reason) {
+  const double scale = transform.scale;
+  if (!std::isfinite(transform.x0) || !std::isfinite(transform.y0) || !std::isfinite(scale)) {
+    reason = "it is not three finite numbers";
+    return false;
+  }
+  if (scale == 0.0) {
+    reason = "the scale must not be 0";
+    return false;
+  }
+  if (std::fpclassify(scale) == FP_SUBNORMAL) {
+    reason = "the scale " + ShortestNumber(scale) + " is too close to 0: below " +
+             ShortestNumber(std::numeric_limits<double>::min()) + " a number keeps too few digits";
+    return false;
+  }
+  // Rounding keeps the order, so neighbours that differ keep every
+  // coordinate apart.
+  const struct {
+    const char* axis;
+    double origin;
+  } axes[] = {{"x", transform.x0}, {"y", transform.y0}};
+  for (const auto& [axis, origin] : axes) {
+    double previous = 0.0;
+    for (int coordinate = kCoordinateMin; coordinate <= kCoordinateMax; ++coordinate) {
+      const double placed = PlaceCoordinate(origin, scale, coordinate);
+      auto where = [&] { return std::string(axis) + " = " + ShortestNumber(placed); };
+      if (!std::isfinite(placed)) {
+        reason = "map coordinate " + std::to_string(coordinate) + " would lie at " + where();
+        return false;
+      }
+      if (std::fpclassify(placed) == FP_SUBNORMAL) {
+        reason = "map coordinate " + std::to_string(coordinate) + " would lie at " + where() +
+                 ", too close to 0 to keep its digits";
+        return false;
+      }
+      if (coordinate > kCoordinateMin && placed == previous) {
+        reason = "map coordinates " + std::to_string(coordinate - 1) + " and " + std::to_string(coordinate) +
+                 " would both lie at " + where();
+        return false;
+      }
+      previous = placed;
+    }
+  }
+  return true;
+}
+
+std::string FormatGeoTransform(const GeoTransform& transform) {
+  return FormatNumber(transform.x0) + "," + FormatNumber(transform.y0) + "," +
+         FormatNumber(transform.scale);
+}
+
+std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& codePage,
+                                         const GeoTransform& transform) {
+  std::vector<FeatureRecord> features;
+  const int count = map.SegmentCount();
+  features.reserve(count > 0 ? count : 0);
+  auto place = [&](int x, int y) {
+    return Point{PlaceCoordinate(transform.x0, transform.scale, x),
+                 PlaceCoordinate(transform.y0, transform.scale, y)};
+  };
+  for (int i = 0; i < count; ++i) {
+    const street::StreetSegment& segment = map.segments->records[i];
+    FeatureRecord feature{};
+    feature.from = place(segment.coord1, segment.coord2);
+    feature.to = place(segment.coord3, segment.coord4);
+    feature.segment = i;
+    feature.nameIndex = segment.nameIndex;
+    if (segment.nameIndex >= 0 && segment.nameIndex < map.NameCount()) {
+      feature.name = codePage.ToUtf8(
+          TextUpTo(map.names->entries[segment.nameIndex], street::kNameEntrySize));
+    }
+    feature.classNumber = street::ClassNumber(segment.classBits);
+    int letter = street::ClassLetter(segment.classBits);
+    if (letter >= 1 && letter <= kClassLetterCount) {
+      feature.classLetter = std::string(1, static_cast<char>('a' + letter - 1));
+    }
+    feature.hasAddress = !map.addresses.empty();
+    if (feature.hasAddress) {
+      street::AddressRecord record = static_cast<std::size_t>(i) < map.addresses.size()
+                                         ? map.addresses[i]
+                                         : street::BlankAddressRecord();
+      feature.firstAddress = record.firstAddress;
+      feature.firstSuffix = codePage.ToUtf8(TextUpTo(record.firstSuffix, street::kSuffixSize));
+      feature.secondAddress = record.secondAddress;
+      feature.secondSuffix = codePage.ToUtf8(TextUpTo(record.secondSuffix, street::kSuffixSize));
+      feature.zipCode = codePage.ToUtf8(TextUpTo(record.zipCode, street::kZipCodeSize));
+    }
+    features.push_back(std::move(feature));
+  }
+  return features;
+}
+
+MapInfoRow MapInfoToRow(const street::MapInfo& info, const CodePage& codePage) {
+  MapInfoRow row;
+  row.title = codePage.ToUtf8(TextUpTo(info.title, street::kTitleSize));
+  row.values = {info.mileageScale, static_cast<double>(info.boundary1),
+                static_cast<double>(info.boundary2), info.travelCost, info.mileage,
+                info.speedHighway, info.speedSurface, info.speedOther};
+  return row;
+}
+
+bool RowToMapInfo(const MapInfoRow& row, const CodePage& codePage, street::MapInfo& info,
+                  std::string& error) {
+  std::string title;
+  std::string refusal;
+  if (!ToCodePage(row.title, "map_info: title", street::kTitleMaxLength, codePage, title,
+                  refusal)) {
+    error = refusal;
+    return false;
+  }
+  for (int i = 0; i < kMapInfoFieldCount - 1; ++i) {
+    double value = row.values[i];
+    bool isBoundary = i == 1 || i == 2;
+    if (!std::isfinite(value) ||
+        (isBoundary && (value < -32768 || value > 32767 ||
+                        static_cast<double>(static_cast<int32_t>(value)) != value))) {
+      error = std::string("map_info: ") + kMapInfoFieldNames[i + 1] + " " + FormatNumber(value) +
+              (isBoundary ? " is not a whole number of 16 bits" : " is not a number");
+      return false;
+    }
+  }
+  info = street::MapInfo{};
+  std::memcpy(info.title, title.data(), title.size());
+  info.mileageScale = row.values[0];
+  info.boundary1 = static_cast<int16_t>(row.values[1]);
+  info.boundary2 = static_cast<int16_t>(row.values[2]);
+  info.travelCost = row.values[3];
+  info.mileage = row.values[4];
+  info.speedHighway = row.values[5];
+  info.speedSurface = row.values[6];
+  info.speedOther = row.values[7];
+  return true;
+}
+
+GeoTransform FitTransform(const std::vector<SourceFeature>& features) {
+  double minX = std::numeric_limits<double>::infinity();
+  double minY = minX;
+  double maxX = -minX;
+  double maxY = -minX;
+  for (const SourceFeature& feature : features) {
+    for (const auto& line : feature.lines) {
+      for (const Point& point : line) {
+        if (!std::isfinite(point.x) || !std::isfinite(point.y)) continue;
+        minX = std::min(minX, point.x);
+        maxX = std::max(maxX, point.x);
+        minY = std::min(minY, point.y);
+        maxY = std::max(maxY, point.y);
+      }
+    }
+  }
+  if (minX > maxX) return GeoTransform{};
+  double extent = std::max(maxX - minX, maxY - minY);
+  double scale = extent > 0 && std::isfinite(extent) ? extent / (2.0 * kFitHalfRange) : 1.0;
+  return GeoTransform{minX + (maxX - minX) / 2, minY + (maxY - minY) / 2, scale};
+}
+
+ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const ImportRules& rules,
+                            const CodePage& codePage, StreetMap& map) {
+  ImportOutcome outcome;
+  map.segments = std::make_unique<street::SegmentTable>();
+  map.names = std::make_unique<street::NameTable>();
+  map.segments->lastSegment = -1;
+  map.names->lastName = -1;
+  map.addresses.clear();
+  map.lineNumbers.clear();
+
+  GeoTransform transform;
+  if (rules.placement == Placement::fit) {
+    transform = FitTransform(features);
+    outcome.fitted = transform;
+  } else if (rules.placement == Placement::geoTransform) {
+    transform = rules.transform;
+  }
+  std::string unfit;
+  if (rules.placement != Placement::asIs && !CheckGeoTransform(transform, unfit)) {
+    outcome.refusal = rules.placement == Placement::fit
+                          ? "--fit: the transform that fits the layer, " + FormatGeoTransform(transform) +
+                                ", cannot be used: " + unfit
+                          : "--geotransform " + FormatGeoTransform(transform) + ": " + unfit;
+    return outcome;
+  }
+
+  int segmentCount = 0;
+  int nameCount = 0;
+  std::string lastName;
+  bool lastHadIndex = false;
+  int64_t lastIndex = 0;
+  for (const SourceFeature& feature : features) {
+    auto refuse = [&](const std::string& why) {
+      outcome.refusal = FeaturePrefix(feature.id) + why;
+      return outcome;
+    };
+    if (!feature.hasLineGeometry) {
+      return refuse("a " + feature.geometryName + " is not a line string");
+    }
+    std::string refusal;
+    int classNumber = 0;
+    int classLetter = 0;
+    if (!FeatureClass(feature, classNumber, classLetter, refusal)) return refuse(refusal);
+
+    const FieldValue& nameValue = feature.values[static_cast<int>(FeatureRole::name)];
+    std::string name;
+    if (!ToCodePage(AsText(nameValue), "name", street::kNameMaxLength, codePage, name, refusal)) {
+      return refuse(refusal);
+    }
+    if (rules.forStreetText && name.find_first_of("\"|") != std::string::npos) {
+      return refuse("name " + Quoted(AsText(nameValue)) +
+                    " holds a double quote or a bar, which street text cannot hold");
+    }
+    if (rules.forStreetText && !name.empty() && std::strchr(" \t\f", name[0]) != nullptr) {
+      return refuse("name " + Quoted(AsText(nameValue)) +
+                    " begins with a blank, which street text drops");
+    }
+    const FieldValue& indexValue = feature.values[static_cast<int>(FeatureRole::nameIndex)];
+    int64_t nameIndex = 0;
+    bool hasIndex = indexValue.kind != FieldValue::Kind::null;
+    if (hasIndex && !AsInteger(indexValue, nameIndex)) {
+      return refuse("name_index " + FormatValue(indexValue) + " is not a whole number");
+    }
+
+    street::AddressRecord address = street::BlankAddressRecord();
+    if (rules.withAddresses && !FeatureAddress(feature, codePage, address, refusal)) {
+      return refuse(refusal);
+    }
+
+    for (const auto& line : feature.lines) {
+      for (std::size_t v = 1; v < line.size(); ++v) {
+        street::StreetSegment segment{};
+        auto unplace = [&](const Point& point, std::int16_t& x, std::int16_t& y) {
+          double mapX = (point.x - transform.x0) / transform.scale;
+          double mapY = (point.y - transform.y0) / transform.scale;
+          return ToCoordinate(mapX, "x", x, refusal) && ToCoordinate(mapY, "y", y, refusal);
+        };
+        if (!unplace(line[v - 1], segment.coord1, segment.coord2) ||
+            !unplace(line[v], segment.coord3, segment.coord4)) {
+          return refuse(refusal);
+        }
+        if (segmentCount == street::kSegmentCapacity) {
+          return refuse("segment " + std::to_string(segmentCount + 1) + " is more than the " +
+                        std::to_string(street::kSegmentCapacity) + " a map holds");
+        }
+        bool sameName = segmentCount > 0 && name == lastName &&
+                        (!hasIndex || !lastHadIndex || nameIndex == lastIndex);
+        if (!sameName) {
+          if (nameCount == street::kNameCapacity) {
+            return refuse("name " + Quoted(AsText(nameValue)) + " would be name entry " +
+                          std::to_string(nameCount + 1) + ", more than the " +
+                          std::to_string(street::kNameCapacity) + " a map holds");
+          }
+          std::memcpy(map.names->entries[nameCount], name.data(), name.size());
+          ++nameCount;
+        }
+        lastName = name;
+        lastHadIndex = hasIndex;
+        lastIndex = nameIndex;
+        segment.nameIndex = static_cast<int16_t>(nameCount - 1);
+        segment.classBits = street::StoreClass(0, classNumber, classLetter);
+        map.segments->records[segmentCount] = segment;
+        if (rules.withAddresses) map.addresses.push_back(address);
+        ++segmentCount;
+      }
+    }
+  }
+  map.segments->lastSegment = static_cast<int16_t>(segmentCount - 1);
+  map.names->lastName = static_cast<int16_t>(nameCount - 1);
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace streetmap

@@ -1,0 +1,179 @@
+#pragma once
+// A map's segments as the features of a GIS line layer, and any line layer's
+// features back as a map's tables. Pure: no file, no GIS library; the layer
+// module reads and writes the features, this one gives them their meaning.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "streetmap/io/code_page.h"
+#include "streetmap/check/street_map.h"
+
+namespace streetmap {
+
+// The fields of the layer that export writes, in this order; the five
+// address fields only for a map with address records. Formats that keep
+// at most ten characters of a field name get the short names.
+enum class FeatureField {
+  segment,
+  name,
+  nameIndex,
+  classNumber,
+  classLetter,
+  firstAddress,
+  firstSuffix,
+  secondAddress,
+  secondSuffix,
+  zipCode,
+};
+inline constexpr int kFeatureFieldCount = 10;
+inline constexpr int kBaseFieldCount = 5;  // the fields of every map
+
+struct FeatureFieldSpec {
+  FeatureField field;
+  const char* name;       // the layer's field name
+  const char* shortName;  // at most ten characters
+  bool isInteger;         // otherwise text
+};
+inline constexpr std::array<FeatureFieldSpec, kFeatureFieldCount> kFeatureFields = {{
+    {FeatureField::segment, "segment", "segment", true},
+    {FeatureField::name, "name", "name", false},
+    {FeatureField::nameIndex, "name_index", "name_index", true},
+    {FeatureField::classNumber, "class_number", "class_num", true},
+    {FeatureField::classLetter, "class_letter", "class_let", false},
+    {FeatureField::firstAddress, "first_address", "first_addr", true},
+    {FeatureField::firstSuffix, "first_suffix", "first_suf", false},
+    {FeatureField::secondAddress, "second_address", "second_adr", true},
+    {FeatureField::secondSuffix, "second_suffix", "second_suf", false},
+    {FeatureField::zipCode, "zip_code", "zip_code", false},
+}};
+
+// x = x0 + scale * coordX, y = y0 + scale * coordY.
+struct GeoTransform {
+  double x0 = 0.0;
+  double y0 = 0.0;
+  double scale = 1.0;
+};
+
+// Parses "X0,Y0,SCALE": three finite numbers, the scale not 0, that pass
+// CheckGeoTransform.
+bool ParseGeoTransform(const std::string& text, GeoTransform& transform, std::string& error);
+// Whether the transform places each map coordinate, -32768 to 32767 on
+// either axis, at a finite number of its own. False with the reason for a
+// scale too close to 0 to keep its digits, a place past the largest
+// number, or two coordinates that round to the same number.
+bool CheckGeoTransform(const GeoTransform& transform, std::string& reason);
+// "X0,Y0,SCALE" with every digit needed to give the same values back.
+std::string FormatGeoTransform(const GeoTransform& transform);
+
+struct Point {
+  double x;
+  double y;
+};
+
+// One segment as a feature: a line of two points with its field values,
+// texts in UTF-8.
+struct FeatureRecord {
+  Point from;
+  Point to;
+  int segment;
+  std::string name;
+  int nameIndex;
+  int classNumber;
+  std::string classLetter;  // "a" to "j", or empty
+  bool hasAddress;
+  int32_t firstAddress;
+  std::string firstSuffix;
+  int32_t secondAddress;
+  std::string secondSuffix;
+  std::string zipCode;
+};
+
+// The segments of the map in segment order, placed by the transform, which
+// must pass CheckGeoTransform.
+std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& codePage,
+                                         const GeoTransform& transform);
+
+// The map information as a row of named values (title in UTF-8, the eight
+// parameters), for a map_info table or a layer's metadata.
+inline constexpr int kMapInfoFieldCount = 9;
+inline constexpr std::array<const char*, kMapInfoFieldCount> kMapInfoFieldNames = {
+    "title",   "mileage_scale", "boundary1",     "boundary2",  "travel_cost",
+    "mileage", "speed_highway", "speed_surface", "speed_other"};
+struct MapInfoRow {
+  std::string title;
+  std::array<double, kMapInfoFieldCount - 1> values;  // mileage_scale ... speed_other
+};
+MapInfoRow MapInfoToRow(const street::MapInfo& info, const CodePage& codePage);
+// False with the reason when the title does not fit (95 bytes in the code
+// page, no line end) or a value is not a number of its field's kind.
+bool RowToMapInfo(const MapInfoRow& row, const CodePage& codePage, street::MapInfo& info,
+                  std::string& error);
+
+// A field's value as a layer gave it.
+struct FieldValue {
+  enum class Kind { null, integer, real, text };
+  Kind kind = Kind::null;
+  int64_t integer = 0;
+  double real = 0.0;
+  std::string text;  // UTF-8
+};
+
+// What a value of a feature is used for; the layer module finds the field
+// for each (the export's names, short or long, and --name-field,
+// --class-field for a foreign layer).
+enum class FeatureRole {
+  name,
+  nameIndex,
+  classNumber,
+  classLetter,
+  classWord,  // a foreign layer's class: a class word such as 12b, or a number
+  firstAddress,
+  firstSuffix,
+  secondAddress,
+  secondSuffix,
+  zipCode,
+};
+inline constexpr int kFeatureRoleCount = 10;
+
+// One feature of any line layer: its id, the vertices of each of its line
+// strings, and the value for each role (null where the layer has no field).
+struct SourceFeature {
+  int64_t id = 0;
+  bool hasLineGeometry = true;        // false: a point, a polygon, no geometry
+  std::string geometryName;           // of a refused geometry, for the message
+  std::vector<std::vector<Point>> lines;
+  std::array<FieldValue, kFeatureRoleCount> values;
+};
+
+enum class Placement { asIs, fit, geoTransform };
+
+struct ImportRules {
+  Placement placement = Placement::asIs;
+  GeoTransform transform;      // for Placement::geoTransform
+  bool withAddresses = false;  // one address record per segment
+  bool forStreetText = false;  // names must also read back from street text
+};
+
+struct ImportOutcome {
+  bool ok = false;
+  std::string refusal;    // "feature 12: coordinate 40000.5 outside -32768..32767"
+  GeoTransform fitted;    // the transform --fit chose
+};
+
+// Every pair of consecutive vertices becomes one segment, in feature and
+// vertex order. Consecutive segments share a name entry while their name
+// (and name_index, where the layer has one) stays the same. Nothing is cut
+// or wrapped: the first value that does not fit refuses the whole layer.
+ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const ImportRules& rules,
+                            const CodePage& codePage, StreetMap& map);
+
+// --fit: the uniform scale and shift that bring the points' bounding box
+// into -32767..32767, centred. FeaturesToMap refuses the layer when this
+// transform does not pass CheckGeoTransform.
+GeoTransform FitTransform(const std::vector<SourceFeature>& features);
+
+}  // namespace streetmap

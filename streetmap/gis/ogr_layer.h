@@ -1,0 +1,82 @@
+#pragma once
+// Line layers of GIS formats, read and written through GDAL/OGR. The only
+// module that sees GDAL's types: the rest of streetmap speaks of feature
+// records, source features and map information rows (feature_mapping.h).
+// Built as the module streetmap-gis.so; the commands reach these functions
+// through gis_module.h, so that only they load GDAL.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "streetmap/gis/feature_mapping.h"
+
+namespace streetmap {
+
+inline constexpr char kStreetLayerName[] = "streets";
+inline constexpr char kMapInfoLayerName[] = "map_info";
+
+// GDAL's vector driver for an output: the one named (`-f`, GDAL's driver
+// name, any case), or the one the output's extension calls for. False with
+// the reason when there is none or it cannot create files.
+bool FindOutputDriver(const std::string& outputPath, const std::string& requested,
+                      std::string& driverName, std::string& error);
+
+struct LayerExport {
+  std::string fileName;     // the output's own name, which GDAL's writers go by (roads.shp)
+  std::string existing;     // a GeoPackage to add the layer to; empty: a new file
+  std::string layerName = kStreetLayerName;
+  bool overwrite = false;   // replace a layer of that name (and its map information) in `existing`
+  std::string driverName;   // from FindOutputDriver
+  std::string assignedSrs;  // --a-srs (EPSG code, PROJ string or WKT); empty: map units
+  std::string targetSrs;    // --t-srs; empty: no reprojection
+  bool withAddresses = false;
+  MapInfoRow mapInfo;
+};
+
+// A file that a writer made: its name (roads.shp, roads.dbf ...) and bytes.
+struct WrittenFile {
+  std::string name;
+  std::string bytes;
+};
+
+// The table of a GeoPackage that holds a layer's map information:
+// map_info for the layer streets, NAME_map_info for the layer NAME.
+std::string MapInfoTableOf(const std::string& layerName);
+
+// Writes one line feature per record, in order, with the export's fields,
+// and the map information where the format keeps it: a map_info table
+// (GeoPackage), a foreign member (GeoJSON), the layer's metadata elsewhere.
+// GDAL writes in memory, never on disk: `files` receives every file of the
+// result (a Shapefile's set, the whole updated GeoPackage). False with the
+// reason.
+bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>& records,
+                    std::vector<WrittenFile>& files, std::string& error);
+
+// Whether a format written by this driver keeps the map information.
+bool DriverKeepsMapInfo(const std::string& driverName);
+
+struct LayerImport {
+  std::string path;
+  std::string layerName;   // --layer; empty: "streets", else the first layer with geometry
+  std::string where;       // --where, an attribute filter in the layer's query language
+  std::string nameField;   // --name-field; empty: "name"
+  std::string classField;  // --class-field; empty: "class" where the layer has it
+  std::string targetSrs;   // --t-srs
+};
+
+struct LineLayer {
+  std::string layerName;
+  bool exportSchema = false;    // the fields export writes: map units whatever the SRS says
+  bool geographic = false;      // longitude and latitude, after --t-srs where given
+  std::string srsName;          // for messages; empty when the layer has none
+  std::optional<MapInfoRow> mapInfo;
+  std::vector<SourceFeature> features;
+};
+
+// Reads every feature of the layer that passes the filter, in the layer's
+// order; LineString and MultiLineString give their vertices, any other
+// geometry is marked so that the mapping refuses it with the feature's id.
+bool ReadLineLayer(const LayerImport& request, LineLayer& layer, std::string& error);
+
+}  // namespace streetmap
