@@ -301,11 +301,11 @@ bool CheckGeoTransform(const GeoTransform& transform, std::string& reason) {
     const char* axis;
     double origin;
   } axes[] = {{"x", transform.x0}, {"y", transform.y0}};
-  for (const auto& [axis, origin] : axes) {
+  for (const auto& entry : axes) {
     double previous = 0.0;
     for (int coordinate = kCoordinateMin; coordinate <= kCoordinateMax; ++coordinate) {
-      const double placed = PlaceCoordinate(origin, scale, coordinate);
-      auto where = [&] { return std::string(axis) + " = " + ShortestNumber(placed); };
+      const double placed = PlaceCoordinate(entry.origin, scale, coordinate);
+      auto where = [&] { return std::string(entry.axis) + " = " + ShortestNumber(placed); };
       if (!std::isfinite(placed)) {
         reason = "map coordinate " + std::to_string(coordinate) + " would lie at " + where();
         return false;
