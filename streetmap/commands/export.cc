@@ -133,8 +133,12 @@ int RunExport(const ExportOptions& options) {
   std::vector<WrittenFile> files;
   if (!gis->writeLineLayer(request, records, files, error)) return Fail(options.output + ": " + error);
   if (files.size() > 1 && target.place == OutputPlace::stream) {
-    return Fail(options.output + ": " + driverName + " makes " + std::to_string(files.size()) +
-                " files and needs a regular file; name one");
+    // A stream takes one file: the format's own, without the files beside it.
+    std::string left;
+    for (std::size_t i = 1; i < files.size(); ++i) left += (left.empty() ? "" : ", ") + files[i].name;
+    PrintError("note: " + std::string(target.descriptor >= 0 && options.output == "-" ? "standard output" : options.output) +
+               " takes the " + driverName + " file alone; " + left + " beside it left out");
+    files.resize(1);
   }
   std::vector<std::pair<std::string, std::string_view>> outputs = PlacesOf(files, options.output);
   std::vector<std::string> staleNames;

@@ -479,7 +479,10 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     return false;
   }
   files = memory.TakeFiles();
-  if (files.empty()) {
+  // The dataset's own file first, then the files beside it.
+  const std::string own = path.substr(path.rfind('/') + 1);
+  std::stable_partition(files.begin(), files.end(), [&](const WrittenFile& file) { return file.name == own; });
+  if (files.empty() || files.front().name != own) {
     error = "GDAL wrote nothing";
     return false;
   }

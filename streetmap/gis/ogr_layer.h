@@ -48,8 +48,8 @@ std::string MapInfoTableOf(const std::string& layerName);
 // and the map information where the format keeps it: a map_info table
 // (GeoPackage), a foreign member (GeoJSON), the layer's metadata elsewhere.
 // GDAL writes in memory, never on disk: `files` receives every file of the
-// result (a Shapefile's set, the whole updated GeoPackage). False with the
-// reason.
+// result (a Shapefile's set, the whole updated GeoPackage), the file of the
+// output's own name first. False with the reason.
 bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>& records,
                     std::vector<WrittenFile>& files, std::string& error);
 

@@ -77,6 +77,14 @@ TEST_F(OutputContract, StandardOutputIsWrittenIntoUnderEveryName) {
     EXPECT_NE(run.out.find("\"FeatureCollection\""), std::string::npos) << output;
     EXPECT_NE(run.out.find("MAIN ST"), std::string::npos) << output;
   }
+  // A stream takes the format's own file; the files beside it are named.
+  CommandResult csv = Streetmap({"export", "town.str", "-o", "-", "-f", "CSV"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("WKT,segment,name,", 0), 0u) << csv.out.substr(0, 80);
+  EXPECT_NE(csv.err.find("streetmap: note: standard output takes the CSV file alone; streets.csvt, streets.prj "
+                         "beside it left out\n"),
+            std::string::npos)
+      << csv.err;
   CommandResult built = Streetmap({"build", "streets.txt", "-i", "mapinfo.txt", "-a", "-o", "-"});
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.out, dir_.Read("town.str"));
