@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "streetmap/streetmap_fixture.h"
+#include "support/immutable_file.h"
 
 namespace street_test {
 namespace {
@@ -296,19 +297,6 @@ TEST_F(OutputContract, ModesAreKeptForEveryFormat) {
     ASSERT_EQ(stat((dir_ / output).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u) << output;
   }
-}
-
-// The immutable flag stops even root from replacing the file; false where
-// the file system has none.
-bool SetImmutable(const std::filesystem::path& path, bool on) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return ok;
 }
 
 TEST_F(OutputContract, EveryOutputOfARunOrNone) {

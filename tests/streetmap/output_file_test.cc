@@ -17,11 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/immutable_file.h"
 #include "support/process_runner.h"
 
 namespace streetmap {
 namespace {
 
+using street_test::SetImmutable;
 using street_test::TempDir;
 
 TEST(OutputFile, WritesAndReplacesWhole) {
@@ -73,19 +75,6 @@ TEST(OutputFile, ReadsWholeAndRefusesEndlessInputs) {
   EXPECT_EQ(error, "/dev/zero: File too large");
   EXPECT_FALSE(ReadWholeFile((dir / "none").string(), bytes, error));
   EXPECT_EQ(error, (dir / "none").string() + ": No such file or directory");
-}
-
-// Sets or clears the immutable flag, which stops even root from replacing
-// the file; false where the file system has no such flag.
-bool SetImmutable(const std::filesystem::path& path, bool on) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return ok;
 }
 
 TEST(OutputFile, ARenameThatFailsPutsTheEarlierOutputsBack) {
