@@ -2,7 +2,8 @@
 // error exactly when mapgen's reader refuses a line, the first error on
 // that line, and otherwise the reader's tables and address records; every
 // diagnostic at a line of the file and a column of that line, and any
-// segment it names one of the map. The same bytes as a map information
+// segment it names one of the map; a file of a GIS format named as such in
+// one error of the whole file. The same bytes as a map information
 // file: no crash, and a place on one of its lines.
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "streetmap/check/diagnostics.h"
+#include "streetmap/check/gis_file_kind.h"
 #include "streetmap/check/street_map.h"
 #include "support/check_agreement.h"
 
@@ -30,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(item.segment >= -1 && item.segment < map.SegmentCount());
     if (item.fileName == "mapinfo.txt") {
       FUZZ_CHECK(item.line >= 0 && item.line <= 7);
+      continue;
+    }
+    // The one error that names a GIS file is about the whole file.
+    if (item.line == 0 && streetmap::GisFileKind(text, "streets.txt") != nullptr) {
+      FUZZ_CHECK(item.column == 0 && item.severity == streetmap::Severity::error);
       continue;
     }
     FUZZ_CHECK(item.line >= 1 && item.line <= lines);

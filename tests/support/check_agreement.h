@@ -17,6 +17,7 @@
 #include "common/street_tables.h"
 #include "common/street_text_codec.h"
 #include "streetmap/check/diagnostics.h"
+#include "streetmap/check/gis_file_kind.h"
 #include "streetmap/check/street_map.h"
 
 namespace street_test {
@@ -34,6 +35,10 @@ inline std::string CheckAgreesWithReader(std::string_view text) {
   char line[street::kStreetLineBufferSize];
   const street::StreetTextResult result =
       street::ReadStreetLines(reader, *segments, *names, addresses, current, true, line);
+
+  // A file of a GIS format is named as such by check, in one error of the
+  // whole file, whatever mapgen would make of it.
+  if (streetmap::GisFileKind(text, "streets.txt") != nullptr) return "";
 
   streetmap::DiagnosticList report;
   // mapgen leaves out the lines past a limit, as check does when told to.
