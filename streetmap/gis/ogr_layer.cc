@@ -148,13 +148,21 @@ std::string FormatReal(double value) {
 
 nlohmann::json MapInfoJson(const MapInfoRow& row) {
   nlohmann::json info;
-  info[kMapInfoFieldNames[0]] = row.title;
-  for (int i = 1; i < kMapInfoFieldCount; ++i) info[kMapInfoFieldNames[i]] = row.values[i - 1];
+  for (const MapInfoFieldSpec& field : kMapInfoFields) {
+    if (field.kind == MapInfoKind::text) {
+      info[field.name] = row.title;
+    } else {
+      info[field.name] = row.values[field.value];
+    }
+  }
   return info;
 }
 
-// A map_info field that holds a whole number: the two boundaries.
-bool IsIntegerMapInfoField(int field) { return field == 2 || field == 3; }
+// A map information field's value as a text: the title, or a number's
+// shortest exact text.
+std::string MapInfoText(const MapInfoRow& row, const MapInfoFieldSpec& field) {
+  return field.kind == MapInfoKind::text ? row.title : FormatReal(row.values[field.value]);
+}
 
 // The reals go in as their shortest exact text: a GeoPackage's real column
 // keeps a whole value as an integer, which loses the sign of a negative
@@ -166,20 +174,20 @@ bool WriteMapInfoTable(GDALDataset& dataset, const std::string& tableName, const
     error = "cannot make the map_info table";
     return false;
   }
-  for (int i = 0; i < kMapInfoFieldCount; ++i) {
-    OGRFieldDefn field(kMapInfoFieldNames[i], IsIntegerMapInfoField(i) ? OFTInteger : OFTString);
+  for (const MapInfoFieldSpec& spec : kMapInfoFields) {
+    OGRFieldDefn field(spec.name, spec.kind == MapInfoKind::integer ? OFTInteger : OFTString);
     if (table->CreateField(&field) != OGRERR_NONE) {
       error = "cannot make the map_info table";
       return false;
     }
   }
   OGRFeature feature(table->GetLayerDefn());
-  feature.SetField(0, row.title.c_str());
-  for (int i = 1; i < kMapInfoFieldCount; ++i) {
-    if (IsIntegerMapInfoField(i)) {
-      feature.SetField(i, row.values[i - 1]);
+  for (int i = 0; i < kMapInfoFieldCount; ++i) {
+    const MapInfoFieldSpec& spec = kMapInfoFields[i];
+    if (spec.kind == MapInfoKind::integer) {
+      feature.SetField(i, row.values[spec.value]);
     } else {
-      feature.SetField(i, FormatReal(row.values[i - 1]).c_str());
+      feature.SetField(i, MapInfoText(row, spec).c_str());
     }
   }
   if (table->CreateFeature(&feature) != OGRERR_NONE) {
@@ -461,12 +469,9 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
   if (driverName == "GPKG") {
     if (!WriteMapInfoTable(*dataset, MapInfoTableOf(request.layerName), request.mapInfo, error)) return false;
   } else if (!geoJson) {
-    MapInfoRow row = request.mapInfo;
-    layer->SetMetadataItem((kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[0])).c_str(),
-                           row.title.c_str());
-    for (int i = 1; i < kMapInfoFieldCount; ++i) {
-      layer->SetMetadataItem((kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[i])).c_str(),
-                             FormatReal(row.values[i - 1]).c_str());
+    for (const MapInfoFieldSpec& field : kMapInfoFields) {
+      layer->SetMetadataItem((kMapInfoMetadataPrefix + std::string(field.name)).c_str(),
+                             MapInfoText(request.mapInfo, field).c_str());
     }
   }
   if (transaction && dataset->CommitTransaction() != OGRERR_NONE) {
@@ -544,24 +549,24 @@ bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfo
     FeaturePtr row(table->GetNextFeature());
     if (!row) return true;
     MapInfoRow values;
-    for (int i = 0; i < kMapInfoFieldCount; ++i) {
-      int index = row->GetFieldIndex(kMapInfoFieldNames[i]);
+    for (const MapInfoFieldSpec& field : kMapInfoFields) {
+      int index = row->GetFieldIndex(field.name);
       if (index < 0 || !row->IsFieldSetAndNotNull(index)) {
-        error = std::string("its map_info table lacks ") + kMapInfoFieldNames[i];
+        error = std::string("its map_info table lacks ") + field.name;
         return false;
       }
-      if (i == 0) {
+      if (field.kind == MapInfoKind::text) {
         values.title = row->GetFieldAsString(index);
       } else if (row->GetFieldDefnRef(index)->GetType() == OFTString) {
         const char* text = row->GetFieldAsString(index);
-        if (!ParseReal(text, values.values[i - 1])) {
-          error = std::string("its map_info table holds \"") + text + "\" for " + kMapInfoFieldNames[i] +
+        if (!ParseReal(text, values.values[field.value])) {
+          error = std::string("its map_info table holds \"") + text + "\" for " + field.name +
                   ", not a number";
           return false;
         }
       } else {
         // A real column, as files written before the texts have it.
-        values.values[i - 1] = row->GetFieldAsDouble(index);
+        values.values[field.value] = row->GetFieldAsDouble(index);
       }
     }
     info = values;
@@ -572,32 +577,36 @@ bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfo
     if (data.is_object() && data.contains(kMapInfoLayerName)) {
       const nlohmann::json& object = data[kMapInfoLayerName];
       MapInfoRow values;
-      for (int i = 0; i < kMapInfoFieldCount; ++i) {
-        const char* name = kMapInfoFieldNames[i];
+      for (const MapInfoFieldSpec& field : kMapInfoFields) {
+        const char* name = field.name;
+        const bool isTitle = field.kind == MapInfoKind::text;
         bool good = object.is_object() && object.contains(name) &&
-                    (i == 0 ? object[name].is_string() : object[name].is_number());
+                    (isTitle ? object[name].is_string() : object[name].is_number());
         if (!good) {
           error = std::string("its map_info member lacks ") + name;
           return false;
         }
-        if (i == 0) {
+        if (isTitle) {
           values.title = object[name].get<std::string>();
         } else {
-          values.values[i - 1] = object[name].get<double>();
+          values.values[field.value] = object[name].get<double>();
         }
       }
       info = values;
     }
     return true;
   }
-  const std::string title = kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[0]);
-  if (const char* text = layer.GetMetadataItem(title.c_str())) {
+  // The title's item says that the layer holds the map information.
+  const auto title = std::find_if(kMapInfoFields.begin(), kMapInfoFields.end(),
+                                  [](const MapInfoFieldSpec& field) { return field.kind == MapInfoKind::text; });
+  if (const char* text = layer.GetMetadataItem((kMapInfoMetadataPrefix + std::string(title->name)).c_str())) {
     MapInfoRow values;
     values.title = text;
-    for (int i = 1; i < kMapInfoFieldCount; ++i) {
-      const std::string key = kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[i]);
+    for (const MapInfoFieldSpec& field : kMapInfoFields) {
+      if (field.kind == MapInfoKind::text) continue;
+      const std::string key = kMapInfoMetadataPrefix + std::string(field.name);
       const char* item = layer.GetMetadataItem(key.c_str());
-      if (item == nullptr || !ParseReal(item, values.values[i - 1])) {
+      if (item == nullptr || !ParseReal(item, values.values[field.value])) {
         error = "its layer metadata lacks " + key;
         return false;
       }
