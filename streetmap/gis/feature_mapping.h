@@ -50,6 +50,14 @@ inline constexpr std::array<FeatureFieldSpec, kFeatureFieldCount> kFeatureFields
     {FeatureField::secondSuffix, "second_suffix", "second_suf", false},
     {FeatureField::zipCode, "zip_code", "zip_code", false},
 }};
+// Each field's entry stands at the field's own place.
+constexpr bool FeatureFieldsInOrder() {
+  for (int i = 0; i < kFeatureFieldCount; ++i) {
+    if (static_cast<int>(kFeatureFields[i].field) != i) return false;
+  }
+  return true;
+}
+static_assert(FeatureFieldsInOrder());
 
 // x = x0 + scale * coordX, y = y0 + scale * coordY.
 struct GeoTransform {

@@ -212,6 +212,43 @@ void AddGeoJsonCrs(std::string& text, const OGRSpatialReference& srs) {
   text.insert(open + 1, "\n\"crs\": " + crs.dump() + ",");
 }
 
+// Sets the feature's field `index`, the layer's field for `field`, to the
+// record's value.
+void SetFeatureField(OGRFeature& feature, int index, FeatureField field, const FeatureRecord& record) {
+  switch (field) {
+    case FeatureField::segment:
+      feature.SetField(index, record.segment);
+      return;
+    case FeatureField::name:
+      feature.SetField(index, record.name.c_str());
+      return;
+    case FeatureField::nameIndex:
+      feature.SetField(index, record.nameIndex);
+      return;
+    case FeatureField::classNumber:
+      feature.SetField(index, record.classNumber);
+      return;
+    case FeatureField::classLetter:
+      feature.SetField(index, record.classLetter.c_str());
+      return;
+    case FeatureField::firstAddress:
+      feature.SetField(index, record.firstAddress);
+      return;
+    case FeatureField::firstSuffix:
+      feature.SetField(index, record.firstSuffix.c_str());
+      return;
+    case FeatureField::secondAddress:
+      feature.SetField(index, record.secondAddress);
+      return;
+    case FeatureField::secondSuffix:
+      feature.SetField(index, record.secondSuffix.c_str());
+      return;
+    case FeatureField::zipCode:
+      feature.SetField(index, record.zipCode.c_str());
+      return;
+  }
+}
+
 // A directory of GDAL's memory file system, removed with all it holds.
 class MemoryDirectory {
  public:
@@ -449,18 +486,8 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     line.setPoint(1, xs[1], ys[1]);
     feature.SetGeometry(&line);
     feature.SetFID(OGRNullFID);
-    feature.SetField(0, record.segment);
-    feature.SetField(1, record.name.c_str());
-    feature.SetField(2, record.nameIndex);
-    feature.SetField(3, record.classNumber);
-    feature.SetField(4, record.classLetter.c_str());
-    if (request.withAddresses) {
-      feature.SetField(5, record.firstAddress);
-      feature.SetField(6, record.firstSuffix.c_str());
-      feature.SetField(7, record.secondAddress);
-      feature.SetField(8, record.secondSuffix.c_str());
-      feature.SetField(9, record.zipCode.c_str());
-    }
+    // The layer's fields stand in the order of kFeatureFields.
+    for (int i = 0; i < fieldCount; ++i) SetFeatureField(feature, i, kFeatureFields[i].field, record);
     if (layer->CreateFeature(&feature) != OGRERR_NONE) {
       error = errors.Message("GDAL cannot write segment " + std::to_string(record.segment));
       return false;
