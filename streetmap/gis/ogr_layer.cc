@@ -28,20 +28,89 @@ constexpr char kLocalSrsWkt[] =
     "UNIT[\"map unit\",1],AXIS[\"X\",EAST],AXIS[\"Y\",NORTH]]";
 constexpr char kMapInfoMetadataPrefix[] = "map_info_";
 
+// Where a format keeps a layer's map information.
+enum class MapInfoPlace {
+  table,          // a map_info table beside the layer (MapInfoTableOf)
+  foreignMember,  // a "map_info" member of the file's own object
+  metadata,       // the layer's metadata, offered to formats that do not keep it
+};
+
+struct LayerOption {
+  const char* name = nullptr;
+  const char* value = nullptr;
+};
+
+// A dBase field's width in bytes of UTF-8: a code page character takes up
+// to three.
+int DbaseFieldWidth(const FeatureFieldSpec& field) {
+  return field.field == FeatureField::name ? 3 * street::kNameMaxLength
+         : field.field == FeatureField::zipCode ? 15
+         : field.isInteger ? 11 : 6;
+}
+
+// What this module knows of a GDAL driver: the only place that names the
+// driver of an output format.
 struct KnownDriver {
-  const char* name;
-  const char* extensions[2];
-  void (*Register)();
+  const char* name = nullptr;             // GDAL's driver name
+  const char* extensions[2] = {};         // an output of one of these names picks the driver
+  void (*Register)() = nullptr;           // registers it alone; null: with every driver
+  const char* formatName = nullptr;       // for messages; null: the driver's name
+  LayerOption layerOptions[2] = {};       // always given to CreateLayer
+  bool shortFieldNames = false;           // the short names of kFeatureFields
+  int (*FieldWidth)(const FeatureFieldSpec&) = nullptr;  // null: GDAL's own widths
+  MapInfoPlace mapInfo = MapInfoPlace::metadata;
+  bool needsFile = false;                 // cannot be streamed
+  bool binary = true;                     // not for a terminal
+  bool addsToExisting = false;            // adds its layer to an existing file of the format
+  bool shapefileSet = false;              // writes a Shapefile's set of files
+  bool dropsEndBlanks = false;            // texts lose the blanks at either end
+  bool lonLatStandard = false;            // RFC 7946 for longitude and latitude on WGS 84, any
+                                          // other system named in a "crs" member by its WKT
 };
-// The formats that are tested: registered alone, which spares loading
-// every driver and plugin at each start.
+// The formats that are tested, registered alone, which spares loading every
+// driver and plugin at each start; then text formats known for the output
+// checks only, found by their name alone.
 const KnownDriver kKnownDrivers[] = {
-    {"GPKG", {"gpkg", nullptr}, RegisterOGRGeoPackage},
-    {"GeoJSON", {"geojson", "json"}, RegisterOGRGeoJSON},
-    {"ESRI Shapefile", {"shp", nullptr}, RegisterOGRShape},
-    {"CSV", {"csv", nullptr}, RegisterOGRCSV},
-    {"FlatGeobuf", {"fgb", nullptr}, RegisterOGRFlatGeobuf},
+    {.name = "GPKG",
+     .extensions = {"gpkg"},
+     .Register = RegisterOGRGeoPackage,
+     .formatName = "a GeoPackage",
+     .mapInfo = MapInfoPlace::table,
+     .needsFile = true,
+     .addsToExisting = true},
+    {.name = "GeoJSON",
+     .extensions = {"geojson", "json"},
+     .Register = RegisterOGRGeoJSON,
+     .layerOptions = {{"NATIVE_MEDIA_TYPE", "application/vnd.geo+json"}},
+     .mapInfo = MapInfoPlace::foreignMember,
+     .binary = false,
+     .lonLatStandard = true},
+    {.name = "ESRI Shapefile",
+     .extensions = {"shp"},
+     .Register = RegisterOGRShape,
+     .formatName = "a Shapefile",
+     .layerOptions = {{"ENCODING", "UTF-8"}},
+     .shortFieldNames = true,
+     .FieldWidth = DbaseFieldWidth,
+     .needsFile = true,
+     .shapefileSet = true,
+     .dropsEndBlanks = true},
+    {.name = "CSV",
+     .extensions = {"csv"},
+     .Register = RegisterOGRCSV,
+     .layerOptions = {{"GEOMETRY", "AS_WKT"}, {"CREATE_CSVT", "YES"}},
+     .binary = false},
+    {.name = "FlatGeobuf",
+     .extensions = {"fgb"},
+     .Register = RegisterOGRFlatGeobuf,
+     .layerOptions = {{"SPATIAL_INDEX", "NO"}}},  // the index would reorder the features
+    {.name = "GeoJSONSeq", .binary = false},
+    {.name = "GML", .binary = false},
+    {.name = "KML", .binary = false},
+    {.name = "GPX", .binary = false},
 };
+// Any other driver.
+const KnownDriver kOtherDriver;
 
 bool allRegistered = false;
 
@@ -74,8 +143,19 @@ const KnownDriver* KnownByExtension(const std::string& path) {
   return nullptr;
 }
 
+const KnownDriver& KnownOrOther(const std::string& name) {
+  const KnownDriver* known = KnownByName(name);
+  return known != nullptr ? *known : kOtherDriver;
+}
+
+std::string FormatNameOf(const std::string& driverName) {
+  const char* name = KnownOrOther(driverName).formatName;
+  return name != nullptr ? name : driverName;
+}
+
 GDALDriver* DriverNamed(const std::string& name) {
-  if (const KnownDriver* known = KnownByName(name)) {
+  const KnownDriver* known = KnownByName(name);
+  if (known != nullptr && known->Register != nullptr) {
     known->Register();
     return GetGDALDriverManager()->GetDriverByName(known->name);
   }
@@ -301,10 +381,10 @@ DatasetPtr OpenExisting(const LayerExport& request, const std::string& path, std
     error = errors.Message("cannot be read");
     return nullptr;
   }
-  const char* const drivers[] = {"GPKG", nullptr};
+  const char* const drivers[] = {request.driverName.c_str(), nullptr};
   DatasetPtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers));
   if (!dataset) {
-    error = "not a GeoPackage that GDAL can open; name another file";
+    error = "not " + FormatNameOf(request.driverName) + " that GDAL can open; name another file";
     return nullptr;
   }
   for (const std::string& name : {request.layerName, MapInfoTableOf(request.layerName)}) {
@@ -377,8 +457,17 @@ bool FindOutputDriver(const std::string& outputPath, const std::string& requeste
   return true;
 }
 
-bool DriverKeepsMapInfo(const std::string& driverName) {
-  return driverName == "GPKG" || driverName == "GeoJSON";
+OutputDriverTraits DescribeOutputDriver(const std::string& driverName) {
+  const KnownDriver& known = KnownOrOther(driverName);
+  OutputDriverTraits traits;
+  traits.formatName = FormatNameOf(driverName);
+  traits.needsFile = known.needsFile;
+  traits.binary = known.binary;
+  traits.addsToExisting = known.addsToExisting;
+  traits.shapefileSet = known.shapefileSet;
+  traits.dropsEndBlanks = known.dropsEndBlanks;
+  traits.keepsMapInfo = known.mapInfo != MapInfoPlace::metadata;
+  return traits;
 }
 
 std::string MapInfoTableOf(const std::string& layerName) {
@@ -415,10 +504,8 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     }
   }
   OGRSpatialReference& layerSrs = transformation ? target : source;
-  const std::string& driverName = request.driverName;
-  const bool geoJson = driverName == "GeoJSON";
-  const bool rfc7946 = geoJson && transformation && IsWgs84LonLat(target);
-  const bool shortNames = driverName == "ESRI Shapefile";
+  const KnownDriver& known = KnownOrOther(request.driverName);
+  const bool rfc7946 = known.lonLatStandard && transformation && IsWgs84LonLat(target);
 
   MemoryDirectory memory;
   const std::string path = memory.Path() + "/" + InMemoryName(request.fileName, *driver);
@@ -434,19 +521,14 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     return false;
   }
   CPLStringList options;
+  if (rfc7946) options.SetNameValue("RFC7946", "YES");
   std::string nativeData;
-  if (geoJson) {
-    if (rfc7946) options.SetNameValue("RFC7946", "YES");
+  if (known.mapInfo == MapInfoPlace::foreignMember) {
     nativeData = nlohmann::json{{kMapInfoLayerName, MapInfoJson(request.mapInfo)}}.dump();
     options.SetNameValue("NATIVE_DATA", nativeData.c_str());
-    options.SetNameValue("NATIVE_MEDIA_TYPE", "application/vnd.geo+json");
-  } else if (driverName == "ESRI Shapefile") {
-    options.SetNameValue("ENCODING", "UTF-8");
-  } else if (driverName == "CSV") {
-    options.SetNameValue("GEOMETRY", "AS_WKT");
-    options.SetNameValue("CREATE_CSVT", "YES");
-  } else if (driverName == "FlatGeobuf") {
-    options.SetNameValue("SPATIAL_INDEX", "NO");  // the index would reorder the features
+  }
+  for (const LayerOption& option : known.layerOptions) {
+    if (option.name != nullptr) options.SetNameValue(option.name, option.value);
   }
   OGRLayer* layer = dataset->CreateLayer(request.layerName.c_str(), &layerSrs, wkbLineString, options.List());
   if (layer == nullptr) {
@@ -456,15 +538,9 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
   const int fieldCount = request.withAddresses ? kFeatureFieldCount : kBaseFieldCount;
   for (int i = 0; i < fieldCount; ++i) {
     const FeatureFieldSpec& fieldEntry = kFeatureFields[i];
-    OGRFieldDefn field(shortNames ? fieldEntry.shortName : fieldEntry.name,
+    OGRFieldDefn field(known.shortFieldNames ? fieldEntry.shortName : fieldEntry.name,
                        fieldEntry.isInteger ? OFTInteger : OFTString);
-    if (shortNames) {
-      // Widths in bytes of UTF-8: a code page character takes up to three.
-      int width = fieldEntry.field == FeatureField::name ? 3 * street::kNameMaxLength
-                  : fieldEntry.field == FeatureField::zipCode ? 15
-                  : fieldEntry.isInteger ? 11 : 6;
-      field.SetWidth(width);
-    }
+    if (known.FieldWidth != nullptr) field.SetWidth(known.FieldWidth(fieldEntry));
     if (layer->CreateField(&field) != OGRERR_NONE) {
       error = errors.Message(std::string("GDAL cannot create the field ") + fieldEntry.name);
       return false;
@@ -493,9 +569,9 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
       return false;
     }
   }
-  if (driverName == "GPKG") {
+  if (known.mapInfo == MapInfoPlace::table) {
     if (!WriteMapInfoTable(*dataset, MapInfoTableOf(request.layerName), request.mapInfo, error)) return false;
-  } else if (!geoJson) {
+  } else if (known.mapInfo == MapInfoPlace::metadata) {
     for (const MapInfoFieldSpec& field : kMapInfoFields) {
       layer->SetMetadataItem((kMapInfoMetadataPrefix + std::string(field.name)).c_str(),
                              MapInfoText(request.mapInfo, field).c_str());
@@ -515,7 +591,7 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     error = "GDAL wrote nothing";
     return false;
   }
-  if (geoJson && !rfc7946 && !IsWgs84LonLat(layerSrs) && files.size() == 1) {
+  if (known.lonLatStandard && !rfc7946 && !IsWgs84LonLat(layerSrs) && files.size() == 1) {
     AddGeoJsonCrs(files.front().bytes, layerSrs);
   }
   return true;
@@ -697,7 +773,7 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     return false;
   }
   GdalErrors errors;
-  if (const KnownDriver* known = KnownByExtension(path)) {
+  if (const KnownDriver* known = KnownByExtension(path); known != nullptr && known->Register != nullptr) {
     known->Register();
   } else {
     RegisterAll();
@@ -855,6 +931,6 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
 extern "C" __attribute__((visibility("default"))) const streetmap::GisModule* StreetmapGisModule() {
   static const streetmap::GisModule module = {
       streetmap::kGisModuleVersion, streetmap::FindOutputDriver, streetmap::WriteLineLayer,
-      streetmap::DriverKeepsMapInfo, streetmap::ReadLineLayer};
+      streetmap::DescribeOutputDriver, streetmap::ReadLineLayer};
   return &module;
 }
