@@ -52,13 +52,8 @@ std::string Beside(const std::string& path, const std::string& name) {
 }
 
 // What the driver writes, for the checks before any work.
-OutputFormat FormatOf(const std::string& driverName) {
-  if (driverName == "GPKG") return {"a GeoPackage", true, true};
-  if (driverName == "ESRI Shapefile") return {"a Shapefile", true, true};
-  for (const char* text : {"GeoJSON", "GeoJSONSeq", "CSV", "GML", "KML", "GPX"}) {
-    if (driverName == text) return {text, false, false};
-  }
-  return {driverName, false, true};
+OutputFormat FormatOf(const OutputDriverTraits& driver) {
+  return {driver.formatName, driver.needsFile, driver.binary};
 }
 
 // The files the writer made, each where it goes: the output as named for
@@ -91,7 +86,8 @@ int RunExport(const ExportOptions& options) {
   if (gis == nullptr) return Fail(error);
   std::string driverName;
   if (!gis->findOutputDriver(options.output, options.format, driverName, error)) return Fail(error);
-  if (!CheckOutput(options.output, FormatOf(driverName), inputs)) return 1;
+  const OutputDriverTraits driver = gis->describeOutputDriver(driverName);
+  if (!CheckOutput(options.output, FormatOf(driver), inputs)) return 1;
   OutputTarget target;
   if (!ResolveOutput(options.output, target, error)) return Fail(error);
 
@@ -118,7 +114,7 @@ int RunExport(const ExportOptions& options) {
 
   LayerExport request;
   request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
-  if (driverName == "GPKG" && target.place == OutputPlace::regularFile && target.size > 0) {
+  if (driver.addsToExisting && target.place == OutputPlace::regularFile && target.size > 0) {
     request.existing = target.path;
   }
   request.layerName = options.layer;
@@ -147,20 +143,20 @@ int RunExport(const ExportOptions& options) {
                                      [&](const auto& output) { return output.first == member; });
     if (!written) staleNames.push_back(member);
   }
-  if (driverName != "ESRI Shapefile") staleNames.clear();
+  if (!driver.shapefileSet) staleNames.clear();
   if (!WriteOutputs(outputs, inputs, staleNames)) return 1;
-  if (driverName == "ESRI Shapefile") {
+  if (driver.dropsEndBlanks) {
     int blanks = 0;
     for (int i = 0; i < map.NameCount(); ++i) {
       std::string_view name(map.names->entries[i], strnlen(map.names->entries[i], street::kNameEntrySize));
       blanks += !name.empty() && (name.front() == ' ' || name.back() == ' ');
     }
     if (blanks > 0) {
-      PrintError("note: ESRI Shapefile drops the blanks at either end of a text; " +
+      PrintError("note: " + driverName + " drops the blanks at either end of a text; " +
                  std::to_string(blanks) + " names lose theirs");
     }
   }
-  if (!gis->driverKeepsMapInfo(driverName)) {
+  if (!driver.keepsMapInfo) {
     PrintError("note: " + driverName +
                " keeps no map information; give the map information file to import with -i");
   }

@@ -390,13 +390,14 @@ bool RowToMapInfo(const MapInfoRow& row, const CodePage& codePage, street::MapIn
     error = refusal;
     return false;
   }
-  for (int i = 0; i < kMapInfoFieldCount - 1; ++i) {
-    double value = row.values[i];
-    bool isBoundary = i == 1 || i == 2;
+  for (const MapInfoFieldSpec& field : kMapInfoFields) {
+    if (field.kind == MapInfoKind::text) continue;
+    double value = row.values[field.value];
+    bool isBoundary = field.kind == MapInfoKind::integer;
     if (!std::isfinite(value) ||
         (isBoundary && (value < -32768 || value > 32767 ||
                         static_cast<double>(static_cast<int32_t>(value)) != value))) {
-      error = std::string("map_info: ") + kMapInfoFieldNames[i + 1] + " " + FormatNumber(value) +
+      error = std::string("map_info: ") + field.name + " " + FormatNumber(value) +
               (isBoundary ? " is not a whole number of 16 bits" : " is not a number");
       return false;
     }

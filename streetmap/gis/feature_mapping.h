@@ -50,6 +50,14 @@ inline constexpr std::array<FeatureFieldSpec, kFeatureFieldCount> kFeatureFields
     {FeatureField::secondSuffix, "second_suffix", "second_suf", false},
     {FeatureField::zipCode, "zip_code", "zip_code", false},
 }};
+// Each field's entry stands at the field's own place.
+constexpr bool FeatureFieldsInOrder() {
+  for (int i = 0; i < kFeatureFieldCount; ++i) {
+    if (static_cast<int>(kFeatureFields[i].field) != i) return false;
+  }
+  return true;
+}
+static_assert(FeatureFieldsInOrder());
 
 // x = x0 + scale * coordX, y = y0 + scale * coordY.
 struct GeoTransform {
@@ -100,13 +108,49 @@ std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& c
 // The map information as a row of named values (title in UTF-8, the eight
 // parameters), for a map_info table or a layer's metadata.
 inline constexpr int kMapInfoFieldCount = 9;
-inline constexpr std::array<const char*, kMapInfoFieldCount> kMapInfoFieldNames = {
-    "title",   "mileage_scale", "boundary1",     "boundary2",  "travel_cost",
-    "mileage", "speed_highway", "speed_surface", "speed_other"};
 struct MapInfoRow {
   std::string title;
   std::array<double, kMapInfoFieldCount - 1> values;  // mileage_scale ... speed_other
 };
+
+// The fields of the map information, in the order a table or a member
+// lists them: each with the row's member that holds it.
+enum class MapInfoKind {
+  text,     // the title
+  integer,  // a whole number of 16 bits, in a real of the row
+  real,
+};
+struct MapInfoFieldSpec {
+  const char* name;
+  MapInfoKind kind;
+  int value;  // its place in MapInfoRow::values; -1 for the title
+};
+inline constexpr std::array<MapInfoFieldSpec, kMapInfoFieldCount> kMapInfoFields = {{
+    {"title", MapInfoKind::text, -1},
+    {"mileage_scale", MapInfoKind::real, 0},
+    {"boundary1", MapInfoKind::integer, 1},
+    {"boundary2", MapInfoKind::integer, 2},
+    {"travel_cost", MapInfoKind::real, 3},
+    {"mileage", MapInfoKind::real, 4},
+    {"speed_highway", MapInfoKind::real, 5},
+    {"speed_surface", MapInfoKind::real, 6},
+    {"speed_other", MapInfoKind::real, 7},
+}};
+// The title alone is a text, and every value of the row has one field.
+constexpr bool MapInfoFieldsCoverRow() {
+  std::array<int, kMapInfoFieldCount - 1> uses{};
+  for (const MapInfoFieldSpec& field : kMapInfoFields) {
+    if ((field.kind == MapInfoKind::text) != (field.value < 0)) return false;
+    if (field.value >= static_cast<int>(uses.size())) return false;
+    if (field.value >= 0) ++uses[field.value];
+  }
+  for (int count : uses) {
+    if (count != 1) return false;
+  }
+  return true;
+}
+static_assert(MapInfoFieldsCoverRow());
+
 MapInfoRow MapInfoToRow(const street::MapInfo& info, const CodePage& codePage);
 // False with the reason when the title does not fit (95 bytes in the code
 // page, no line end) or a value is not a number of its field's kind.

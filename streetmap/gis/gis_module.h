@@ -11,7 +11,7 @@
 
 namespace streetmap {
 
-inline constexpr int kGisModuleVersion = 2;
+inline constexpr int kGisModuleVersion = 3;
 inline constexpr char kGisModuleEntry[] = "StreetmapGisModule";
 
 struct GisModule {
@@ -20,7 +20,7 @@ struct GisModule {
                            std::string& driverName, std::string& error);
   bool (*writeLineLayer)(const LayerExport& request, const std::vector<FeatureRecord>& records,
                          std::vector<WrittenFile>& files, std::string& error);
-  bool (*driverKeepsMapInfo)(const std::string& driverName);
+  OutputDriverTraits (*describeOutputDriver)(const std::string& driverName);
   bool (*readLineLayer)(const LayerImport& request, LineLayer& layer, std::string& error);
 };
 

@@ -28,20 +28,89 @@ constexpr char kLocalSrsWkt[] =
     "UNIT[\"map unit\",1],AXIS[\"X\",EAST],AXIS[\"Y\",NORTH]]";
 constexpr char kMapInfoMetadataPrefix[] = "map_info_";
 
+// Where a format keeps a layer's map information.
+enum class MapInfoPlace {
+  table,          // a map_info table beside the layer (MapInfoTableOf)
+  foreignMember,  // a "map_info" member of the file's own object
+  metadata,       // the layer's metadata, offered to formats that do not keep it
+};
+
+struct LayerOption {
+  const char* name = nullptr;
+  const char* value = nullptr;
+};
+
+// A dBase field's width in bytes of UTF-8: a code page character takes up
+// to three.
+int DbaseFieldWidth(const FeatureFieldSpec& field) {
+  return field.field == FeatureField::name ? 3 * street::kNameMaxLength
+         : field.field == FeatureField::zipCode ? 15
+         : field.isInteger ? 11 : 6;
+}
+
+// What this module knows of a GDAL driver: the only place that names the
+// driver of an output format.
 struct KnownDriver {
-  const char* name;
-  const char* extensions[2];
-  void (*Register)();
+  const char* name = nullptr;             // GDAL's driver name
+  const char* extensions[2] = {};         // an output of one of these names picks the driver
+  void (*Register)() = nullptr;           // registers it alone; null: with every driver
+  const char* formatName = nullptr;       // for messages; null: the driver's name
+  LayerOption layerOptions[2] = {};       // always given to CreateLayer
+  bool shortFieldNames = false;           // the short names of kFeatureFields
+  int (*FieldWidth)(const FeatureFieldSpec&) = nullptr;  // null: GDAL's own widths
+  MapInfoPlace mapInfo = MapInfoPlace::metadata;
+  bool needsFile = false;                 // cannot be streamed
+  bool binary = true;                     // not for a terminal
+  bool addsToExisting = false;            // adds its layer to an existing file of the format
+  bool shapefileSet = false;              // writes a Shapefile's set of files
+  bool dropsEndBlanks = false;            // texts lose the blanks at either end
+  bool lonLatStandard = false;            // RFC 7946 for longitude and latitude on WGS 84, any
+                                          // other system named in a "crs" member by its WKT
 };
-// The formats that are tested: registered alone, which spares loading
-// every driver and plugin at each start.
+// The formats that are tested, registered alone, which spares loading every
+// driver and plugin at each start; then text formats known for the output
+// checks only, found by their name alone.
 const KnownDriver kKnownDrivers[] = {
-    {"GPKG", {"gpkg", nullptr}, RegisterOGRGeoPackage},
-    {"GeoJSON", {"geojson", "json"}, RegisterOGRGeoJSON},
-    {"ESRI Shapefile", {"shp", nullptr}, RegisterOGRShape},
-    {"CSV", {"csv", nullptr}, RegisterOGRCSV},
-    {"FlatGeobuf", {"fgb", nullptr}, RegisterOGRFlatGeobuf},
+    {.name = "GPKG",
+     .extensions = {"gpkg"},
+     .Register = RegisterOGRGeoPackage,
+     .formatName = "a GeoPackage",
+     .mapInfo = MapInfoPlace::table,
+     .needsFile = true,
+     .addsToExisting = true},
+    {.name = "GeoJSON",
+     .extensions = {"geojson", "json"},
+     .Register = RegisterOGRGeoJSON,
+     .layerOptions = {{"NATIVE_MEDIA_TYPE", "application/vnd.geo+json"}},
+     .mapInfo = MapInfoPlace::foreignMember,
+     .binary = false,
+     .lonLatStandard = true},
+    {.name = "ESRI Shapefile",
+     .extensions = {"shp"},
+     .Register = RegisterOGRShape,
+     .formatName = "a Shapefile",
+     .layerOptions = {{"ENCODING", "UTF-8"}},
+     .shortFieldNames = true,
+     .FieldWidth = DbaseFieldWidth,
+     .needsFile = true,
+     .shapefileSet = true,
+     .dropsEndBlanks = true},
+    {.name = "CSV",
+     .extensions = {"csv"},
+     .Register = RegisterOGRCSV,
+     .layerOptions = {{"GEOMETRY", "AS_WKT"}, {"CREATE_CSVT", "YES"}},
+     .binary = false},
+    {.name = "FlatGeobuf",
+     .extensions = {"fgb"},
+     .Register = RegisterOGRFlatGeobuf,
+     .layerOptions = {{"SPATIAL_INDEX", "NO"}}},  // the index would reorder the features
+    {.name = "GeoJSONSeq", .binary = false},
+    {.name = "GML", .binary = false},
+    {.name = "KML", .binary = false},
+    {.name = "GPX", .binary = false},
 };
+// Any other driver.
+const KnownDriver kOtherDriver;
 
 bool allRegistered = false;
 
@@ -74,8 +143,19 @@ const KnownDriver* KnownByExtension(const std::string& path) {
   return nullptr;
 }
 
+const KnownDriver& KnownOrOther(const std::string& name) {
+  const KnownDriver* known = KnownByName(name);
+  return known != nullptr ? *known : kOtherDriver;
+}
+
+std::string FormatNameOf(const std::string& driverName) {
+  const char* name = KnownOrOther(driverName).formatName;
+  return name != nullptr ? name : driverName;
+}
+
 GDALDriver* DriverNamed(const std::string& name) {
-  if (const KnownDriver* known = KnownByName(name)) {
+  const KnownDriver* known = KnownByName(name);
+  if (known != nullptr && known->Register != nullptr) {
     known->Register();
     return GetGDALDriverManager()->GetDriverByName(known->name);
   }
@@ -148,13 +228,21 @@ std::string FormatReal(double value) {
 
 nlohmann::json MapInfoJson(const MapInfoRow& row) {
   nlohmann::json info;
-  info[kMapInfoFieldNames[0]] = row.title;
-  for (int i = 1; i < kMapInfoFieldCount; ++i) info[kMapInfoFieldNames[i]] = row.values[i - 1];
+  for (const MapInfoFieldSpec& field : kMapInfoFields) {
+    if (field.kind == MapInfoKind::text) {
+      info[field.name] = row.title;
+    } else {
+      info[field.name] = row.values[field.value];
+    }
+  }
   return info;
 }
 
-// A map_info field that holds a whole number: the two boundaries.
-bool IsIntegerMapInfoField(int field) { return field == 2 || field == 3; }
+// A map information field's value as a text: the title, or a number's
+// shortest exact text.
+std::string MapInfoText(const MapInfoRow& row, const MapInfoFieldSpec& field) {
+  return field.kind == MapInfoKind::text ? row.title : FormatReal(row.values[field.value]);
+}
 
 // The reals go in as their shortest exact text: a GeoPackage's real column
 // keeps a whole value as an integer, which loses the sign of a negative
@@ -166,20 +254,20 @@ bool WriteMapInfoTable(GDALDataset& dataset, const std::string& tableName, const
     error = "cannot make the map_info table";
     return false;
   }
-  for (int i = 0; i < kMapInfoFieldCount; ++i) {
-    OGRFieldDefn field(kMapInfoFieldNames[i], IsIntegerMapInfoField(i) ? OFTInteger : OFTString);
+  for (const MapInfoFieldSpec& spec : kMapInfoFields) {
+    OGRFieldDefn field(spec.name, spec.kind == MapInfoKind::integer ? OFTInteger : OFTString);
     if (table->CreateField(&field) != OGRERR_NONE) {
       error = "cannot make the map_info table";
       return false;
     }
   }
   OGRFeature feature(table->GetLayerDefn());
-  feature.SetField(0, row.title.c_str());
-  for (int i = 1; i < kMapInfoFieldCount; ++i) {
-    if (IsIntegerMapInfoField(i)) {
-      feature.SetField(i, row.values[i - 1]);
+  for (int i = 0; i < kMapInfoFieldCount; ++i) {
+    const MapInfoFieldSpec& spec = kMapInfoFields[i];
+    if (spec.kind == MapInfoKind::integer) {
+      feature.SetField(i, row.values[spec.value]);
     } else {
-      feature.SetField(i, FormatReal(row.values[i - 1]).c_str());
+      feature.SetField(i, MapInfoText(row, spec).c_str());
     }
   }
   if (table->CreateFeature(&feature) != OGRERR_NONE) {
@@ -202,6 +290,43 @@ void AddGeoJsonCrs(std::string& text, const OGRSpatialReference& srs) {
   nlohmann::json crs = {{"type", "name"}, {"properties", {{"name", wkt ? wkt : ""}}}};
   CPLFree(wkt);
   text.insert(open + 1, "\n\"crs\": " + crs.dump() + ",");
+}
+
+// Sets the feature's field `index`, the layer's field for `field`, to the
+// record's value.
+void SetFeatureField(OGRFeature& feature, int index, FeatureField field, const FeatureRecord& record) {
+  switch (field) {
+    case FeatureField::segment:
+      feature.SetField(index, record.segment);
+      return;
+    case FeatureField::name:
+      feature.SetField(index, record.name.c_str());
+      return;
+    case FeatureField::nameIndex:
+      feature.SetField(index, record.nameIndex);
+      return;
+    case FeatureField::classNumber:
+      feature.SetField(index, record.classNumber);
+      return;
+    case FeatureField::classLetter:
+      feature.SetField(index, record.classLetter.c_str());
+      return;
+    case FeatureField::firstAddress:
+      feature.SetField(index, record.firstAddress);
+      return;
+    case FeatureField::firstSuffix:
+      feature.SetField(index, record.firstSuffix.c_str());
+      return;
+    case FeatureField::secondAddress:
+      feature.SetField(index, record.secondAddress);
+      return;
+    case FeatureField::secondSuffix:
+      feature.SetField(index, record.secondSuffix.c_str());
+      return;
+    case FeatureField::zipCode:
+      feature.SetField(index, record.zipCode.c_str());
+      return;
+  }
 }
 
 // A directory of GDAL's memory file system, removed with all it holds.
@@ -256,10 +381,10 @@ DatasetPtr OpenExisting(const LayerExport& request, const std::string& path, std
     error = errors.Message("cannot be read");
     return nullptr;
   }
-  const char* const drivers[] = {"GPKG", nullptr};
+  const char* const drivers[] = {request.driverName.c_str(), nullptr};
   DatasetPtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers));
   if (!dataset) {
-    error = "not a GeoPackage that GDAL can open; name another file";
+    error = "not " + FormatNameOf(request.driverName) + " that GDAL can open; name another file";
     return nullptr;
   }
   for (const std::string& name : {request.layerName, MapInfoTableOf(request.layerName)}) {
@@ -332,8 +457,17 @@ bool FindOutputDriver(const std::string& outputPath, const std::string& requeste
   return true;
 }
 
-bool DriverKeepsMapInfo(const std::string& driverName) {
-  return driverName == "GPKG" || driverName == "GeoJSON";
+OutputDriverTraits DescribeOutputDriver(const std::string& driverName) {
+  const KnownDriver& known = KnownOrOther(driverName);
+  OutputDriverTraits traits;
+  traits.formatName = FormatNameOf(driverName);
+  traits.needsFile = known.needsFile;
+  traits.binary = known.binary;
+  traits.addsToExisting = known.addsToExisting;
+  traits.shapefileSet = known.shapefileSet;
+  traits.dropsEndBlanks = known.dropsEndBlanks;
+  traits.keepsMapInfo = known.mapInfo != MapInfoPlace::metadata;
+  return traits;
 }
 
 std::string MapInfoTableOf(const std::string& layerName) {
@@ -370,10 +504,8 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     }
   }
   OGRSpatialReference& layerSrs = transformation ? target : source;
-  const std::string& driverName = request.driverName;
-  const bool geoJson = driverName == "GeoJSON";
-  const bool rfc7946 = geoJson && transformation && IsWgs84LonLat(target);
-  const bool shortNames = driverName == "ESRI Shapefile";
+  const KnownDriver& known = KnownOrOther(request.driverName);
+  const bool rfc7946 = known.lonLatStandard && transformation && IsWgs84LonLat(target);
 
   MemoryDirectory memory;
   const std::string path = memory.Path() + "/" + InMemoryName(request.fileName, *driver);
@@ -389,19 +521,14 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     return false;
   }
   CPLStringList options;
+  if (rfc7946) options.SetNameValue("RFC7946", "YES");
   std::string nativeData;
-  if (geoJson) {
-    if (rfc7946) options.SetNameValue("RFC7946", "YES");
+  if (known.mapInfo == MapInfoPlace::foreignMember) {
     nativeData = nlohmann::json{{kMapInfoLayerName, MapInfoJson(request.mapInfo)}}.dump();
     options.SetNameValue("NATIVE_DATA", nativeData.c_str());
-    options.SetNameValue("NATIVE_MEDIA_TYPE", "application/vnd.geo+json");
-  } else if (driverName == "ESRI Shapefile") {
-    options.SetNameValue("ENCODING", "UTF-8");
-  } else if (driverName == "CSV") {
-    options.SetNameValue("GEOMETRY", "AS_WKT");
-    options.SetNameValue("CREATE_CSVT", "YES");
-  } else if (driverName == "FlatGeobuf") {
-    options.SetNameValue("SPATIAL_INDEX", "NO");  // the index would reorder the features
+  }
+  for (const LayerOption& option : known.layerOptions) {
+    if (option.name != nullptr) options.SetNameValue(option.name, option.value);
   }
   OGRLayer* layer = dataset->CreateLayer(request.layerName.c_str(), &layerSrs, wkbLineString, options.List());
   if (layer == nullptr) {
@@ -411,15 +538,9 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
   const int fieldCount = request.withAddresses ? kFeatureFieldCount : kBaseFieldCount;
   for (int i = 0; i < fieldCount; ++i) {
     const FeatureFieldSpec& fieldEntry = kFeatureFields[i];
-    OGRFieldDefn field(shortNames ? fieldEntry.shortName : fieldEntry.name,
+    OGRFieldDefn field(known.shortFieldNames ? fieldEntry.shortName : fieldEntry.name,
                        fieldEntry.isInteger ? OFTInteger : OFTString);
-    if (shortNames) {
-      // Widths in bytes of UTF-8: a code page character takes up to three.
-      int width = fieldEntry.field == FeatureField::name ? 3 * street::kNameMaxLength
-                  : fieldEntry.field == FeatureField::zipCode ? 15
-                  : fieldEntry.isInteger ? 11 : 6;
-      field.SetWidth(width);
-    }
+    if (known.FieldWidth != nullptr) field.SetWidth(known.FieldWidth(fieldEntry));
     if (layer->CreateField(&field) != OGRERR_NONE) {
       error = errors.Message(std::string("GDAL cannot create the field ") + fieldEntry.name);
       return false;
@@ -441,32 +562,19 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     line.setPoint(1, xs[1], ys[1]);
     feature.SetGeometry(&line);
     feature.SetFID(OGRNullFID);
-    feature.SetField(0, record.segment);
-    feature.SetField(1, record.name.c_str());
-    feature.SetField(2, record.nameIndex);
-    feature.SetField(3, record.classNumber);
-    feature.SetField(4, record.classLetter.c_str());
-    if (request.withAddresses) {
-      feature.SetField(5, record.firstAddress);
-      feature.SetField(6, record.firstSuffix.c_str());
-      feature.SetField(7, record.secondAddress);
-      feature.SetField(8, record.secondSuffix.c_str());
-      feature.SetField(9, record.zipCode.c_str());
-    }
+    // The layer's fields stand in the order of kFeatureFields.
+    for (int i = 0; i < fieldCount; ++i) SetFeatureField(feature, i, kFeatureFields[i].field, record);
     if (layer->CreateFeature(&feature) != OGRERR_NONE) {
       error = errors.Message("GDAL cannot write segment " + std::to_string(record.segment));
       return false;
     }
   }
-  if (driverName == "GPKG") {
+  if (known.mapInfo == MapInfoPlace::table) {
     if (!WriteMapInfoTable(*dataset, MapInfoTableOf(request.layerName), request.mapInfo, error)) return false;
-  } else if (!geoJson) {
-    MapInfoRow row = request.mapInfo;
-    layer->SetMetadataItem((kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[0])).c_str(),
-                           row.title.c_str());
-    for (int i = 1; i < kMapInfoFieldCount; ++i) {
-      layer->SetMetadataItem((kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[i])).c_str(),
-                             FormatReal(row.values[i - 1]).c_str());
+  } else if (known.mapInfo == MapInfoPlace::metadata) {
+    for (const MapInfoFieldSpec& field : kMapInfoFields) {
+      layer->SetMetadataItem((kMapInfoMetadataPrefix + std::string(field.name)).c_str(),
+                             MapInfoText(request.mapInfo, field).c_str());
     }
   }
   if (transaction && dataset->CommitTransaction() != OGRERR_NONE) {
@@ -486,7 +594,7 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     error = "GDAL wrote nothing";
     return false;
   }
-  if (geoJson && !rfc7946 && !IsWgs84LonLat(layerSrs) && files.size() == 1) {
+  if (known.lonLatStandard && !rfc7946 && !IsWgs84LonLat(layerSrs) && files.size() == 1) {
     AddGeoJsonCrs(files.front().bytes, layerSrs);
   }
   return true;
@@ -547,24 +655,24 @@ bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfo
     FeaturePtr row(table->GetNextFeature());
     if (!row) return true;
     MapInfoRow values;
-    for (int i = 0; i < kMapInfoFieldCount; ++i) {
-      int index = row->GetFieldIndex(kMapInfoFieldNames[i]);
+    for (const MapInfoFieldSpec& field : kMapInfoFields) {
+      int index = row->GetFieldIndex(field.name);
       if (index < 0 || !row->IsFieldSetAndNotNull(index)) {
-        error = std::string("its map_info table lacks ") + kMapInfoFieldNames[i];
+        error = std::string("its map_info table lacks ") + field.name;
         return false;
       }
-      if (i == 0) {
+      if (field.kind == MapInfoKind::text) {
         values.title = row->GetFieldAsString(index);
       } else if (row->GetFieldDefnRef(index)->GetType() == OFTString) {
         const char* text = row->GetFieldAsString(index);
-        if (!ParseReal(text, values.values[i - 1])) {
-          error = std::string("its map_info table holds \"") + text + "\" for " + kMapInfoFieldNames[i] +
+        if (!ParseReal(text, values.values[field.value])) {
+          error = std::string("its map_info table holds \"") + text + "\" for " + field.name +
                   ", not a number";
           return false;
         }
       } else {
         // A real column, as files written before the texts have it.
-        values.values[i - 1] = row->GetFieldAsDouble(index);
+        values.values[field.value] = row->GetFieldAsDouble(index);
       }
     }
     info = values;
@@ -575,32 +683,36 @@ bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfo
     if (data.is_object() && data.contains(kMapInfoLayerName)) {
       const nlohmann::json& object = data[kMapInfoLayerName];
       MapInfoRow values;
-      for (int i = 0; i < kMapInfoFieldCount; ++i) {
-        const char* name = kMapInfoFieldNames[i];
+      for (const MapInfoFieldSpec& field : kMapInfoFields) {
+        const char* name = field.name;
+        const bool isTitle = field.kind == MapInfoKind::text;
         bool good = object.is_object() && object.contains(name) &&
-                    (i == 0 ? object[name].is_string() : object[name].is_number());
+                    (isTitle ? object[name].is_string() : object[name].is_number());
         if (!good) {
           error = std::string("its map_info member lacks ") + name;
           return false;
         }
-        if (i == 0) {
+        if (isTitle) {
           values.title = object[name].get<std::string>();
         } else {
-          values.values[i - 1] = object[name].get<double>();
+          values.values[field.value] = object[name].get<double>();
         }
       }
       info = values;
     }
     return true;
   }
-  const std::string title = kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[0]);
-  if (const char* text = layer.GetMetadataItem(title.c_str())) {
+  // The title's item says that the layer holds the map information.
+  const auto title = std::find_if(kMapInfoFields.begin(), kMapInfoFields.end(),
+                                  [](const MapInfoFieldSpec& field) { return field.kind == MapInfoKind::text; });
+  if (const char* text = layer.GetMetadataItem((kMapInfoMetadataPrefix + std::string(title->name)).c_str())) {
     MapInfoRow values;
     values.title = text;
-    for (int i = 1; i < kMapInfoFieldCount; ++i) {
-      const std::string key = kMapInfoMetadataPrefix + std::string(kMapInfoFieldNames[i]);
+    for (const MapInfoFieldSpec& field : kMapInfoFields) {
+      if (field.kind == MapInfoKind::text) continue;
+      const std::string key = kMapInfoMetadataPrefix + std::string(field.name);
       const char* item = layer.GetMetadataItem(key.c_str());
-      if (item == nullptr || !ParseReal(item, values.values[i - 1])) {
+      if (item == nullptr || !ParseReal(item, values.values[field.value])) {
         error = "its layer metadata lacks " + key;
         return false;
       }
@@ -664,7 +776,7 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     return false;
   }
   GdalErrors errors;
-  if (const KnownDriver* known = KnownByExtension(path)) {
+  if (const KnownDriver* known = KnownByExtension(path); known != nullptr && known->Register != nullptr) {
     known->Register();
   } else {
     RegisterAll();
@@ -822,6 +934,6 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
 extern "C" __attribute__((visibility("default"))) const streetmap::GisModule* StreetmapGisModule() {
   static const streetmap::GisModule module = {
       streetmap::kGisModuleVersion, streetmap::FindOutputDriver, streetmap::WriteLineLayer,
-      streetmap::DriverKeepsMapInfo, streetmap::ReadLineLayer};
+      streetmap::DescribeOutputDriver, streetmap::ReadLineLayer};
   return &module;
 }

@@ -53,8 +53,22 @@ std::string MapInfoTableOf(const std::string& layerName);
 bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>& records,
                     std::vector<WrittenFile>& files, std::string& error);
 
-// Whether a format written by this driver keeps the map information.
-bool DriverKeepsMapInfo(const std::string& driverName);
+// What export needs to know of a driver's output, so that it names no
+// driver: the checks before any work, where the bytes go, the notes after.
+struct OutputDriverTraits {
+  std::string formatName;       // for messages: "a GeoPackage", or the driver's name
+  bool needsFile = false;       // cannot be streamed into a pipe or a device
+  bool binary = true;           // not for a terminal
+  bool addsToExisting = false;  // an existing file keeps its other layers (a GeoPackage)
+  bool shapefileSet = false;    // a Shapefile's set: old members the new set lacks go
+  bool dropsEndBlanks = false;  // texts lose the blanks at either end
+  bool keepsMapInfo = false;
+};
+
+// The traits of the driver that FindOutputDriver named; a driver this
+// module does not know is taken for a streamable binary format that keeps
+// no map information.
+OutputDriverTraits DescribeOutputDriver(const std::string& driverName);
 
 struct LayerImport {
   std::string path;
