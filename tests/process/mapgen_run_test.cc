@@ -105,7 +105,8 @@ TEST_F(MapgenTest, AMissingMapInformationFileGivesTheDefaults) {
 TEST_F(MapgenTest, AnExistingOutputIsReplaced) {
   dir_.Write("s.txt", "");
   dir_.Write("out.str", std::string(1000, 'x'));
-  Run("s.txt\n\nout.str\nn");
+  CommandResult result = Run("s.txt\n\nout.str\nn");
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir_.Read("out.str"), StreetFile(-1, "", -1, ""));
 }
 
