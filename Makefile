@@ -29,13 +29,12 @@ asan-test:
 
 # Builds the libFuzzer targets (clang) and runs each FUZZ_TIME seconds from
 # its seed corpus; fails on any finding, which is left in build-fuzz/findings/.
-FUZZ_TARGETS = street_text_reader map_info_reader street_file_reader round_trip feature_mapping map_drawing check_street_text check_street_file map_summary
-
+# The targets are those of tests/fuzz/CMakeLists.txt: its build target `fuzz`
+# builds and runs them all.
 fuzz:
 	bash tools/setup.sh build fuzz
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz --target $(addsuffix _fuzzer,$(FUZZ_TARGETS))
-	bash tests/fuzz/run.sh build-fuzz/bin $(FUZZ_TIME) $(FUZZ_TARGETS)
+	FUZZ_TIME=$(FUZZ_TIME) cmake --build --preset fuzz --target fuzz
 
 bench:
 	bash bench/run.sh
@@ -46,7 +45,7 @@ clean:
 # The build tree of the preset: build, build-asan, build-release ...
 BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-# Installs the two programs and the manual pages under PREFIX
+# Installs the three programs and the manual pages under PREFIX
 # (bin/, share/man/man1, share/man/man5).
 install: build
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip

@@ -24,6 +24,9 @@ void ExitIfInputFailed() {
   FatalExit(message);
 }
 
+// The message of a name too long names the longest.
+static_assert(kNameFieldSize - 1 == 99);
+
 void ReadFileName(char (&field)[kNameFieldSize]) {
   const AnswerStatus status = ConsoleReadLine(field, sizeof field);
   ExitIfInputFailed();

@@ -14,6 +14,7 @@ inline constexpr int kNameMaxLength = kNameEntrySize - 1;
 inline constexpr int kTitleSize = 96;  // 95 characters and the zero byte
 inline constexpr int kTitleMaxLength = kTitleSize - 1;
 inline constexpr int kTitleMaxStored = 80;  // what the map information reader keeps of a title
+inline constexpr int kClassNumberMax = 0x7F;  // the 7 bits 0-6 of a segment's class
 
 // One street segment, from the end point (x1, y1) to (x2, y2). A street
 // text line gives the four words x1 y1 x2 y2 (the example map's MAIN ST,

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/address_record.h"
 #include "common/console.h"
 #include "common/dialogue.h"
 #include "common/file_utils.h"
+#include "common/street_tables.h"
 #include "common/street_text_codec.h"
 #include "mapgen/program_data.h"
 
@@ -20,7 +22,10 @@ using street::StreetTextError;
 
 constexpr char kAddressFileMessage[] = "*** Can't write temporary file or not enough disk space ***";
 
-// What the message for a refused line says before its number.
+// What the message for a refused line says before its number; the limits
+// it names are these.
+static_assert(street::kStreetLineMaxLength == 203 && street::kClassWordMaxLength == 119 &&
+              street::kAddressWordMaxLength == 99 && street::kNameMaxLength == 29);
 const char* RefusalText(StreetTextError error) {
   switch (error) {
     case StreetTextError::lineTooLong: return "Line longer than 203 characters in";

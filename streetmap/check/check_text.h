@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ int64_t IntegerValue(std::string_view number);
 // What a 16-bit field keeps of a value: its low 16 bits.
 inline int16_t Low16(int64_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFFu));
+}
+// The values a 16-bit field holds, as the messages name them: "-32768..32767".
+inline std::string Int16Range() {
+  return std::to_string(std::numeric_limits<int16_t>::min()) + ".." +
+         std::to_string(std::numeric_limits<int16_t>::max());
 }
 
 }  // namespace streetmap

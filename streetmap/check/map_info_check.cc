@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/map_info_codec.h"
@@ -80,7 +81,7 @@ void CheckBoundaries(std::string_view text, const Place& at) {
     const int64_t value = IntegerValue(text.substr(start, pos - start));
     if (value < -32768 || value > 32767) {
       at.Warn(start, "boundary " + street::VisibleValue(text.substr(start, pos - start)) +
-                         " is outside -32768..32767 and becomes " + std::to_string(Low16(value)));
+                         " is outside " + Int16Range() + " and becomes " + std::to_string(Low16(value)));
     }
   }
   if (found < 2) {
@@ -142,7 +143,9 @@ street::MapInfo CheckMapInfo(std::string_view text, const std::string& fileName,
                      "the title");
         }
         if (title.size() > street::kTitleMaxStored) {
-          at.Warn(street::kTitleMaxStored, "the title is longer than 80 characters: it is cut to its first 80");
+          const std::string kept = std::to_string(street::kTitleMaxStored);
+          at.Warn(street::kTitleMaxStored,
+                  "the title is longer than " + kept + " characters: it is cut to its first " + kept);
         }
         break;
       }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "common/address_record.h"
 #include "common/file_system.h"
@@ -45,10 +46,10 @@ void ReportLoadError(street::LoadResult result, const street::StreetFileLoad& lo
     case street::LoadResult::countOutOfRange:
       if (map.segments->lastSegment != load.segmentCountWord || !load.nameCountRead) {
         out.Error("the segment count word holds " + std::to_string(load.segmentCountWord) +
-                  ": a street file holds 0 to 4001 segments");
+                  ": a street file holds 0 to " + std::to_string(street::kSegmentCapacity) + " segments");
       } else {
         out.Error("the name count word holds " + std::to_string(load.nameCountWord) +
-                  ": a street file holds 0 to 1501 names");
+                  ": a street file holds 0 to " + std::to_string(street::kNameCapacity) + " names");
       }
       return;
     case street::LoadResult::missingZeroByte:
@@ -143,9 +144,11 @@ void CheckTitle(std::string_view bytes, const StreetMap& map, const Reporter& ou
   }
   const std::size_t length = std::strlen(info.title);
   if (std::min(cr, text.size()) > street::kTitleMaxLength) {
-    out.Warn("the title is longer than 95 characters: it is cut to its first 95");
+    const std::string kept = std::to_string(street::kTitleMaxLength);
+    out.Warn("the title is longer than " + kept + " characters: it is cut to its first " + kept);
   } else if (length > street::kTitleMaxStored) {
-    out.Warn("the title is longer than 80 characters: a rebuild from its map information keeps 80");
+    const std::string kept = std::to_string(street::kTitleMaxStored);
+    out.Warn("the title is longer than " + kept + " characters: a rebuild from its map information keeps " + kept);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "common/address_record.h"
 #include "common/street_tables.h"
@@ -83,9 +84,9 @@ bool CheckClassWord(std::string_view text, const Span& span, int classBefore, in
   } else {
     const int64_t value = IntegerValue(word.substr(0, pos));
     const int stored = static_cast<int>(static_cast<uint64_t>(value) & 0x7F);
-    if (value > 127) {
-      at.Warn(span.start, "class number " + street::VisibleValue(word.substr(0, pos)) + " is over 127 and becomes " +
-                              std::to_string(stored));
+    if (value > street::kClassNumberMax) {
+      at.Warn(span.start, "class number " + street::VisibleValue(word.substr(0, pos)) + " is over " +
+                              std::to_string(street::kClassNumberMax) + " and becomes " + std::to_string(stored));
     } else if (value < 0) {
       at.Warn(span.start, "class number " + street::VisibleValue(word.substr(0, pos)) + " is below 0 and becomes " +
                               std::to_string(stored));
@@ -193,7 +194,8 @@ void ReportRefusal(street::LineError error, std::string_view text, const Place& 
       return;
     }
     case street::LineError::classWordTooLong:
-      at.Error(words[4].start, "class word longer than 119 characters");
+      at.Error(words[4].start,
+               "class word longer than " + std::to_string(street::kClassWordMaxLength) + " characters");
       return;
     case street::LineError::addressWordTooLong: {
       const std::size_t bar = text.find('|');
@@ -204,11 +206,11 @@ void ReportRefusal(street::LineError error, std::string_view text, const Place& 
         while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
         if (pos - start > street::kAddressWordMaxLength) break;
       }
-      at.Error(start, "address word longer than 99 characters");
+      at.Error(start, "address word longer than " + std::to_string(street::kAddressWordMaxLength) + " characters");
       return;
     }
     case street::LineError::nameTooLong:
-      at.Error(nameStart, "street name longer than 29 characters");
+      at.Error(nameStart, "street name longer than " + std::to_string(street::kNameMaxLength) + " characters");
       return;
   }
 }
@@ -227,7 +229,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
     if (value < -32768 || value > 32767) {
       const int16_t stored = Low16(value);
       at.Warn(start, "coordinate " + street::VisibleValue(text.substr(start, pos - start)) +
-                         " is outside -32768..32767 and becomes " + std::to_string(stored));
+                         " is outside " + Int16Range() + " and becomes " + std::to_string(stored));
     }
     if (pos < text.size() && !IsWhitespace(text[pos])) {
       at.Warn(pos, "coordinate " + std::to_string(k + 1) + " is followed by " + Character(text[pos]) +
@@ -318,9 +320,11 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
     if (segmentSlots >= street::kSegmentCapacity || nameSlots + 1 >= street::kNameCapacity) {
       const int dropped = LinesFrom(text, pos);
       if (dropped > 0) {
-        const std::string limit = segmentSlots >= street::kSegmentCapacity
-                                      ? "the reading ends at the 4001-segment limit: "
-                                      : "the reading ends at the 1501-name limit: ";
+        const std::string limit =
+            "the reading ends at the " +
+            (segmentSlots >= street::kSegmentCapacity ? std::to_string(street::kSegmentCapacity) + "-segment"
+                                                      : std::to_string(street::kNameCapacity) + "-name") +
+            " limit: ";
         if (cut == LimitCut::take) {
           report.Add({fileName, lineNumber + 1, 1, Severity::warning,
                       limit + LinesNotConverted(dropped) + " from this one on", -1});
@@ -342,7 +346,7 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
     const Place at{fileName, report, lineNumber, -1};
     pos = end;
     if (raw.size() > kLineKept) {
-      at.Error(kLineKept - 1, "line longer than 203 characters");
+      at.Error(kLineKept - 1, "line longer than " + std::to_string(street::kStreetLineMaxLength) + " characters");
       ++segmentSlots;
       ++nameSlots;
       continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/street_file_codec.h"
+#include "common/street_tables.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
 #include "streetmap/check/street_map.h"
@@ -47,7 +48,7 @@ int RunBuild(const BuildOptions& options) {
   if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info, addresses,
                                 bytes)) {
     PrintError(options.output + ": the map parameters cannot be stored: a value is not a number or their text "
-               "is longer than 99 characters");
+               "is longer than " + std::to_string(street::kParameterTextMaxLength) + " characters");
     return 1;
   }
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -68,8 +69,9 @@ void AddBuildCommand(CLI::App& program, int& status) {
   command->add_flag("-a,--addresses", options->addresses, "append the address and zip code records");
   command->add_flag("--strict", options->strict, "take every warning as an error");
   command->add_flag("--truncate", options->truncate,
-                    "leave out the lines past the 4001-segment or the 1501-name limit, as mapgen does, "
-                    "with a warning (otherwise an error)");
+                    "leave out the lines past the " + std::to_string(street::kSegmentCapacity) + "-segment or the " +
+                        std::to_string(street::kNameCapacity) +
+                        "-name limit, as mapgen does, with a warning (otherwise an error)");
   command->callback([options, &status] { status = RunBuild(*options); });
 }
 

@@ -171,8 +171,8 @@ int RunImport(const ImportOptions& options) {
   if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info,
                                 addresses, bytes)) {
     return Fail(options.output +
-                ": the map information's eight parameters do not fit in a street file's 99 "
-                "characters");
+                ": the map information's eight parameters do not fit in a street file's " +
+                std::to_string(street::kParameterTextMaxLength) + " characters");
   }
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return WriteOutputs({{options.output, view}}, inputs) ? 0 : 1;

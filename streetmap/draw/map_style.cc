@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "common/text_utils.h"
 
 namespace streetmap {
 namespace {
+
+constexpr int kLineWidthMax = 50;  // pixels
 
 Colour FromHsv(double hue, double saturation, double value) {
   const double c = value * saturation;
@@ -111,7 +114,7 @@ bool ParseWidth(std::string_view word, double& width) {
   std::snprintf(text, sizeof text, "%.*s", static_cast<int>(word.size()), word.data());
   char* end = nullptr;
   width = std::strtod(text, &end);
-  return end != nullptr && *end == '\0' && width > 0.0 && width <= 50.0;
+  return end != nullptr && *end == '\0' && width > 0.0 && width <= kLineWidthMax;
 }
 
 }  // namespace
@@ -154,11 +157,11 @@ MapStyle ReadStyleTable(std::string_view text, const std::string& fileName, Diag
     Colour colour;
     double width = 0;
     if (!ParseClass(words[0], classNumber)) {
-      refuse("class number not from 0 to 127");
+      refuse("class number not from 0 to " + std::to_string(kClassCount - 1));
     } else if (!ParseColour(words[1], colour)) {
       refuse("colour not in the form #rrggbb or #rgb");
     } else if (!ParseWidth(words[2], width)) {
-      refuse("line width not a number above 0 and at most 50");
+      refuse("line width not a number above 0 and at most " + std::to_string(kLineWidthMax));
     } else {
       style.Set(classNumber, colour, width);
     }

@@ -18,7 +18,7 @@ namespace {
 constexpr int kCoordinateMin = -32768;
 constexpr int kCoordinateMax = 32767;
 constexpr int kFitHalfRange = 32767;
-constexpr int kClassNumberMax = 127;
+constexpr int kClassNumberMax = street::kClassNumberMax;
 constexpr int kClassLetterCount = 10;
 
 // The shortest text that gives the value back, without an exponent for
@@ -148,7 +148,7 @@ bool FeatureClass(const SourceFeature& feature, int& number, int& letter, std::s
   int64_t whole = 0;
   if (numberValue.kind != FieldValue::Kind::null) {
     if (!AsInteger(numberValue, whole) || whole < 0 || whole > kClassNumberMax) {
-      refusal = "class_number " + FormatValue(numberValue) + " outside 0..127";
+      refusal = "class_number " + FormatValue(numberValue) + " outside 0.." + std::to_string(kClassNumberMax);
       return false;
     }
     number = static_cast<int>(whole);
@@ -165,7 +165,7 @@ bool FeatureClass(const SourceFeature& feature, int& number, int& letter, std::s
   if (wordValue.kind == FieldValue::Kind::null) return true;
   if (wordValue.kind != FieldValue::Kind::text) {
     if (!AsInteger(wordValue, whole) || whole < 0 || whole > kClassNumberMax) {
-      refusal = "class " + FormatValue(wordValue) + " outside 0..127";
+      refusal = "class " + FormatValue(wordValue) + " outside 0.." + std::to_string(kClassNumberMax);
       return false;
     }
     number = static_cast<int>(whole);
@@ -184,7 +184,7 @@ bool FeatureClass(const SourceFeature& feature, int& number, int& letter, std::s
     int64_t start = 0;
     auto result = std::from_chars(word.data(), word.data() + digits, start);
     if (result.ec != std::errc() || start < 0 || start > kClassNumberMax) {
-      refusal = "class " + FormatValue(wordValue) + " outside 0..127";
+      refusal = "class " + FormatValue(wordValue) + " outside 0.." + std::to_string(kClassNumberMax);
       return false;
     }
   }

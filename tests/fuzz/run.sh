@@ -2,14 +2,18 @@
 # Runs each libFuzzer target for a bounded time, starting from its committed
 # seed corpus, and fails on any finding (a failed property, a sanitizer
 # report, a hang or running out of memory).
-# Usage: run.sh BIN_DIR SECONDS_PER_TARGET [TARGET...]
+# Usage: [FUZZ_TIME=SECONDS_PER_TARGET] run.sh BIN_DIR TARGET...
+# (the build target `fuzz` runs it with every target of CMakeLists.txt).
 set -uo pipefail
 bin=$1
-seconds=$2
-shift 2
+shift
+seconds=${FUZZ_TIME:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(street_text_reader map_info_reader street_file_reader round_trip feature_mapping check_street_text check_street_file)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "usage: [FUZZ_TIME=SECONDS] $0 BIN_DIR TARGET..." >&2
+  exit 2
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/streetfuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -79,19 +79,19 @@ class BenchMapRun : public MapgenTest {
     dir_.Write("streets.txt", map.streetText);
     dir_.Write("mapinfo.txt", map.mapInfo);
   }
-  RunResult Mapgen() { return Run("streets.txt\nmapinfo.txt\nmap.str\ny"); }
-  RunResult Mapdump(const std::string& answers) { return RunOther("MAPDUMP", answers); }
+  CommandResult Mapgen() { return Run("streets.txt\nmapinfo.txt\nmap.str\ny"); }
+  CommandResult Mapdump(const std::string& answers) { return RunOther("MAPDUMP", answers); }
 };
 
 TEST_F(BenchMapRun, MapgenTakesTheWholeMapAndMeetsBothLimits) {
-  RunResult result = Mapgen();
+  CommandResult result = Mapgen();
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.output.find("\n*** Maximum streets limited to 4001\nstrike any key to continue ..."
+  EXPECT_NE(result.out.find("\n*** Maximum streets limited to 4001\nstrike any key to continue ..."
                                "\nReading inf file...\nWriting streets..."
                                "\nStreet Segments: 4001\nUnique Street Names: 1501"
                                "\nWriting address information.\nWriting complete.\nComplete.\nbye!"),
             std::string::npos)
-      << result.output;
+      << result.out;
   std::string file = dir_.Read("map.str");
   ASSERT_EQ(static_cast<int64_t>(file.size()), street_bench::kBenchStreetFileSize);
   EXPECT_EQ(file.substr(100, 2), Bytes({0xA0, 0x0F}));              // 4000
@@ -101,25 +101,25 @@ TEST_F(BenchMapRun, MapgenTakesTheWholeMapAndMeetsBothLimits) {
 }
 
 TEST_F(BenchMapRun, MapgenOutputsAreTheRecordedOnes) {
-  RunResult result = Mapgen();
+  CommandResult result = Mapgen();
   ASSERT_EQ(result.status, 0);
-  EXPECT_TRUE(SameBytes(result.output, Recorded("mapgen_console.txt")));
+  EXPECT_TRUE(SameBytes(result.out, Recorded("mapgen_console.txt")));
   EXPECT_TRUE(SameBytes(dir_.Read("map.str"), Recorded("map.str")));
 }
 
 TEST_F(BenchMapRun, MapdumpOutputsAreTheRecordedOnes) {
   ASSERT_EQ(Mapgen().status, 0);
-  RunResult result = Mapdump("map.str\nstreets.out\nmapinfo.out\ny");
+  CommandResult result = Mapdump("map.str\nstreets.out\nmapinfo.out\ny");
   ASSERT_EQ(result.status, 0);
-  EXPECT_TRUE(SameBytes(result.output, Recorded("mapdump_console.txt")));
+  EXPECT_TRUE(SameBytes(result.out, Recorded("mapdump_console.txt")));
   // With the address parts the two texts are the generator's own.
   const street_bench::BenchMap map = street_bench::MakeLargestMap();
   EXPECT_TRUE(SameBytes(dir_.Read("streets.out"), map.streetText));
   EXPECT_TRUE(SameBytes(dir_.Read("mapinfo.out"), map.mapInfo));
 
-  RunResult plain = Mapdump("map.str\nplain.out\nplain.inf\nn");
+  CommandResult plain = Mapdump("map.str\nplain.out\nplain.inf\nn");
   ASSERT_EQ(plain.status, 0);
-  EXPECT_TRUE(SameBytes(plain.output, Recorded("mapdump_plain_console.txt")));
+  EXPECT_TRUE(SameBytes(plain.out, Recorded("mapdump_plain_console.txt")));
   EXPECT_TRUE(SameBytes(dir_.Read("plain.out"), Recorded("plain.out")));
 }
 

@@ -38,8 +38,8 @@ TEST(ConsoleBytes, GoOutAsTheyAreWhenTheOutputIsNotATerminal) {
     TempDir dir;
     dir.Write("in.str", parts.Bytes());
     dir.Write("s.txt", c.text);
-    RunResult result = RunProgram(ProgramPath(c.program.c_str()), dir.path(), c.answers);
-    EXPECT_TRUE(result.output.ends_with(c.expected)) << result.output;
+    CommandResult result = RunProgram(ProgramPath(c.program.c_str()), dir.path(), c.answers);
+    EXPECT_TRUE(result.out.ends_with(c.expected)) << result.out;
   }
 }
 

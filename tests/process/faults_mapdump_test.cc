@@ -50,15 +50,15 @@ const std::string kDone = "\nComplete.\nbye!";
 class MapdumpFaults : public MapdumpTest {
  protected:
   void SetUp() override { dir_.Write("in.str", InputStreetFile(true)); }
-  RunResult Run(const std::string& input, int64_t fileSizeLimit = -1) {
-    RunOptions options;
+  CommandResult Run(const std::string& input, int64_t fileSizeLimit = -1) {
+    CommandOptions options;
     options.fileSizeLimit = fileSizeLimit;
     return MapdumpTest::Run(input, options);
   }
   // What the run printed from "Reading streets..." on.
-  static std::string FromReading(const RunResult& result) {
-    std::size_t at = result.output.find("\nReading streets...");
-    return at == std::string::npos ? "<not reading>" : result.output.substr(at);
+  static std::string FromReading(const CommandResult& result) {
+    std::size_t at = result.out.find("\nReading streets...");
+    return at == std::string::npos ? "<not reading>" : result.out.substr(at);
   }
   void ExpectInputKept(const std::string& context, bool withTail = true) {
     EXPECT_EQ(dir_.Read("in.str"), InputStreetFile(withTail)) << context;
@@ -68,7 +68,7 @@ class MapdumpFaults : public MapdumpTest {
 
 TEST_F(MapdumpFaults, TheExpectedTextsAreWhatAFaultFreeRunWrites) {
   for (char key : {'y', 'n'}) {
-    RunResult result = Run(Answers("in.str", "out.txt", "out.inf", key));
+    CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", key));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(FromReading(result), kReading + kWriting + kDone);
     EXPECT_EQ(dir_.Read("out.txt"), key == 'y' ? kTextWithAddresses : kTextWithout);
@@ -100,7 +100,7 @@ TEST_F(MapdumpFaults, ADiskThatFillsUpWhileTheStreetTextIsWritten) {
   };
   for (const Case& c : cases) {
     const std::string context = "limit " + std::to_string(c.limit) + " key " + c.key;
-    RunResult result = Run(Answers("in.str", "out.txt", "out.inf", c.key), c.limit);
+    CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", c.key), c.limit);
     EXPECT_EQ(result.status, 1) << context;
     EXPECT_EQ(FromReading(result), c.console) << context;
     const std::string& whole = c.key == 'y' ? kTextWithAddresses : kTextWithout;
@@ -118,7 +118,7 @@ TEST_F(MapdumpFaults, ADiskThatFillsUpWhileTheMapInformationIsWritten) {
   for (int64_t limit : {text, text + 10, static_cast<int64_t>(kMapInfo.size()) - 1}) {
     const std::string context = "limit " + std::to_string(limit);
     ASSERT_LT(limit, static_cast<int64_t>(kMapInfo.size()));
-    RunResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'), limit);
+    CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'), limit);
     EXPECT_EQ(result.status, 1) << context;
     EXPECT_EQ(FromReading(result), kReading + kWriting + kInfoFailed) << context;
     EXPECT_EQ(dir_.Read("out.txt"), kTextWithAddresses) << context;
@@ -130,7 +130,7 @@ TEST_F(MapdumpFaults, ADiskThatFillsUpWhileTheMapInformationIsWritten) {
 TEST_F(MapdumpFaults, AMapInformationFileThatCannotBeCreated) {
   ASSERT_TRUE(std::filesystem::create_directory(dir_ / "adir"));
   for (const std::string name : {"no/such/dir/out.inf", "adir"}) {
-    RunResult result = Run(Answers("in.str", "out.txt", name, 'y'));
+    CommandResult result = Run(Answers("in.str", "out.txt", name, 'y'));
     EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(FromReading(result), kReading + kWriting + ReadError(name)) << name;
     EXPECT_EQ(dir_.Read("out.txt"), kTextWithAddresses) << name;
@@ -146,13 +146,13 @@ TEST_F(MapdumpFaults, AMapInformationFileThatCannotBeCreated) {
 // refused, then the street text writer finds no address file and ends the
 // run, leaving its output created and empty.
 TEST_F(MapdumpFaults, ADirectoryWhereNoFileCanBeMade) {
-  RunResult text = Run(Answers("in.str", "/proc/streetmap-test.txt", "out.inf", 'y'));
+  CommandResult text = Run(Answers("in.str", "/proc/streetmap-test.txt", "out.inf", 'y'));
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(FromReading(text), kReading + kWriting + ReadError("/proc/streetmap-test.txt"));
   ExpectInputKept("street text in /proc");
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"in.str"});
 
-  RunResult info = Run(Answers("in.str", "out.txt", "/proc/streetmap-test.inf", 'y'));
+  CommandResult info = Run(Answers("in.str", "out.txt", "/proc/streetmap-test.inf", 'y'));
   EXPECT_EQ(info.status, 1);
   EXPECT_EQ(FromReading(info), kReading + kWriting + ReadError("/proc/streetmap-test.inf"));
   EXPECT_EQ(dir_.Read("out.txt"), kTextWithAddresses);
@@ -161,11 +161,11 @@ TEST_F(MapdumpFaults, ADirectoryWhereNoFileCanBeMade) {
 
   const std::string in = (dir_ / "in.str").string();
   const std::string out = (dir_ / "out.txt").string(), inf = (dir_ / "out.inf").string();
-  RunResult temporary = RunProgram(ProgramPath("MAPDUMP"), "/proc", Answers(in, out, inf, 'y'));
+  CommandResult temporary = RunProgram(ProgramPath("MAPDUMP"), "/proc", Answers(in, out, inf, 'y'));
   EXPECT_EQ(temporary.status, 1);
   EXPECT_EQ(FromReading(temporary), kReading + kCopyRefused + kWriting +
                                         "*** Can't write temporary file or not enough disk space ***");
-  EXPECT_EQ(temporary.output.find("\nComplete."), std::string::npos);
+  EXPECT_EQ(temporary.out.find("\nComplete."), std::string::npos);
   EXPECT_EQ(dir_.Read("out.txt"), "");
   ExpectInputKept("working directory /proc");
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.str", "out.txt"}));
@@ -197,9 +197,9 @@ TEST_F(MapdumpFaults, AStaleTemporaryFileOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     dir_.Write("mapdump.tmp", std::string(2000, 'J'));
-    RunResult result = Run(c.answers);
+    CommandResult result = Run(c.answers);
     EXPECT_EQ(result.status, c.status) << c.answers;
-    const bool complete = result.output.find("\nComplete.") != std::string::npos;
+    const bool complete = result.out.find("\nComplete.") != std::string::npos;
     EXPECT_EQ(complete, c.status == 0 && c.text != "-") << c.answers;
     ExpectInputKept(c.answers);
     EXPECT_EQ(dir_.Read("plain.str"), InputStreetFile(false));
@@ -220,7 +220,7 @@ TEST_F(MapdumpFaults, AStaleTemporaryFileOnEveryWayOut) {
 TEST_F(MapdumpFaults, AStaleTemporaryLinkIsNotFollowed) {
   dir_.Write("precious.txt", "keep me");
   ASSERT_EQ(::symlink("precious.txt", (dir_ / "mapdump.tmp").c_str()), 0);
-  RunResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
+  CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir_.Read("out.txt"), kTextWithAddresses);
   EXPECT_EQ(dir_.Read("precious.txt"), "keep me");
@@ -243,7 +243,7 @@ TEST_F(MapdumpFaults, AnyConsoleAnswers) {
   for (int run = 0; run < 200; ++run) {
     for (const std::string& name : dir_.List()) std::filesystem::remove_all(dir_ / name);
     SetUp();
-    RunResult result = Run(RandomAnswers(random, choices));
+    CommandResult result = Run(RandomAnswers(random, choices));
     const std::string context = "run " + std::to_string(run);
     EXPECT_TRUE(result.status == 0 || result.status == 1) << context << " status " << result.status;
     ExpectInputKept(context);

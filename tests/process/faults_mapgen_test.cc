@@ -43,14 +43,14 @@ class MapgenFaults : public MapgenTest {
     EXPECT_EQ(dir_.Read("info.txt"), kMapInfo) << context;
     EXPECT_FALSE(dir_.Exists("mapgen.tmp")) << context;
   }
-  static bool ReportsComplete(const RunResult& result) {
-    return result.output.find("\nComplete.") != std::string::npos;
+  static bool ReportsComplete(const CommandResult& result) {
+    return result.out.find("\nComplete.") != std::string::npos;
   }
 };
 
 TEST_F(MapgenFaults, TheExpectedStreetFileIsWhatAFaultFreeRunWrites) {
   for (bool yes : {false, true}) {
-    RunResult result = Run(std::string("s.txt\ninfo.txt\nout.str\n") + (yes ? "y" : "n"));
+    CommandResult result = Run(std::string("s.txt\ninfo.txt\nout.str\n") + (yes ? "y" : "n"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(yes));
     ExpectInputsKept(yes ? "y" : "n");
@@ -86,9 +86,9 @@ TEST_F(MapgenFaults, ADiskThatFillsUpInEachBlockOfTheStreetFile) {
   };
   for (const Case& c : cases) {
     const std::string context = "limit " + std::to_string(c.limit);
-    RunOptions options;
+    CommandOptions options;
     options.fileSizeLimit = c.limit;
-    RunResult result = Run("s.txt\ninfo.txt\nout.str\nn", options);
+    CommandResult result = Run("s.txt\ninfo.txt\nout.str\nn", options);
     EXPECT_EQ(result.status, 1) << context;
     EXPECT_EQ(AfterQuestion(result), kAnswerNo + kReading + kWriting + c.counts + kReadError) << context;
     EXPECT_FALSE(ReportsComplete(result)) << context;
@@ -105,9 +105,9 @@ TEST_F(MapgenFaults, ADiskThatFillsUpInEachBlockOfTheStreetFile) {
 TEST_F(MapgenFaults, ADiskThatFillsUpWhileTheAddressRecordsAreAppended) {
   for (int64_t limit : {400, 410, 459}) {
     const std::string context = "limit " + std::to_string(limit);
-    RunOptions options;
+    CommandOptions options;
     options.fileSizeLimit = limit;
-    RunResult result = Run("s.txt\ninfo.txt\nout.str\ny", options);
+    CommandResult result = Run("s.txt\ninfo.txt\nout.str\ny", options);
     EXPECT_EQ(result.status, 0) << context;
     EXPECT_EQ(AfterQuestion(result), kAnswerYes + kReading + kWriting + kCounts +
                                          "\nWriting address information."
@@ -117,9 +117,9 @@ TEST_F(MapgenFaults, ADiskThatFillsUpWhileTheAddressRecordsAreAppended) {
     EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(false)) << context;
     ExpectInputsKept(context);
   }
-  RunOptions exact;
+  CommandOptions exact;
   exact.fileSizeLimit = 460;
-  RunResult whole = Run("s.txt\ninfo.txt\nout.str\ny", exact);
+  CommandResult whole = Run("s.txt\ninfo.txt\nout.str\ny", exact);
   EXPECT_EQ(whole.status, 0);
   EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(true));
 }
@@ -133,14 +133,14 @@ TEST_F(MapgenFaults, ADiskThatFillsUpWhileTheAddressRecordsAreGathered) {
   std::string text = "1 2 3 4 5 ROAD | 1 N 2 S 3\n";
   for (int i = 1; i < 2000; ++i) text += "1 2 3 4 5 \" | 1 N 2 S 3\n";
   dir_.Write("s.txt", text);
-  RunOptions options;
+  CommandOptions options;
   options.fileSizeLimit = 30000;
-  RunResult wanted = Run("s.txt\n\nout.str\ny", options);
+  CommandResult wanted = Run("s.txt\n\nout.str\ny", options);
   EXPECT_EQ(wanted.status, 1);
   EXPECT_EQ(AfterQuestion(wanted), kAnswerYes + kReading + kTempMessage);
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"info.txt", "s.txt"}));
 
-  RunResult unwanted = Run("s.txt\n\nout.str\nn", options);
+  CommandResult unwanted = Run("s.txt\n\nout.str\nn", options);
   EXPECT_EQ(unwanted.status, 0);
   EXPECT_EQ(AfterQuestion(unwanted), kAnswerNo + kReading + kWriting +
                                          "\nStreet Segments: 2000\nUnique Street Names: 1"
@@ -157,7 +157,7 @@ TEST_F(MapgenFaults, AStaleTemporaryLinkIsNotFollowed) {
   dir_.Write("precious.txt", "keep me");
   for (const char* target : {"precious.txt", "/dev/full"}) {
     ASSERT_EQ(::symlink(target, (dir_ / "mapgen.tmp").c_str()), 0);
-    RunResult result = Run("s.txt\ninfo.txt\nout.str\ny");
+    CommandResult result = Run("s.txt\ninfo.txt\nout.str\ny");
     EXPECT_EQ(result.status, 0) << target;
     EXPECT_EQ(dir_.Read("out.str"), ExpectedStreetFile(true)) << target;
     EXPECT_EQ(dir_.Read("precious.txt"), "keep me") << target;
@@ -169,14 +169,14 @@ TEST_F(MapgenFaults, AStaleTemporaryLinkIsNotFollowed) {
 // written. As the place of the street file it fails the create; as the
 // working directory it leaves no room for "mapgen.tmp".
 TEST_F(MapgenFaults, ADirectoryWhereNoFileCanBeMade) {
-  RunResult output = Run("s.txt\ninfo.txt\n/proc/streetmap-test.str\ny");
+  CommandResult output = Run("s.txt\ninfo.txt\n/proc/streetmap-test.str\ny");
   EXPECT_EQ(output.status, 1);
   EXPECT_EQ(AfterQuestion(output), kAnswerYes + kReading + kWriting + "*** Read/Write Error on file: /proc/streetmap-test.str ***");
   EXPECT_FALSE(ReportsComplete(output));
   ExpectInputsKept("output in /proc");
 
   const std::string s = (dir_ / "s.txt").string(), out = (dir_ / "out.str").string();
-  RunResult temporary = RunProgram(ProgramPath("MAPGEN"), "/proc", s + "\n\n" + out + "\ny");
+  CommandResult temporary = RunProgram(ProgramPath("MAPGEN"), "/proc", s + "\n\n" + out + "\ny");
   EXPECT_EQ(temporary.status, 1);
   EXPECT_EQ(AfterQuestion(temporary), kAnswerYes + kReading + kTempMessage);
   ExpectInputsKept("working directory /proc");
@@ -187,7 +187,7 @@ TEST_F(MapgenFaults, ADirectoryWhereNoFileCanBeMade) {
 // every line's read fails, so every value takes its default, silently.
 TEST_F(MapgenFaults, AMapInformationNameThatIsADirectory) {
   ASSERT_EQ(::mkdir((dir_ / "adir").c_str(), 0755), 0);
-  RunResult result = Run("s.txt\nadir\nout.str\nn");
+  CommandResult result = Run("s.txt\nadir\nout.str\nn");
   EXPECT_EQ(result.status, 0);
   const std::string file = dir_.Read("out.str");
   ASSERT_EQ(file.size(), 400u);
@@ -218,7 +218,7 @@ TEST_F(MapgenFaults, AStaleTemporaryFileOnEveryWayOut) {
   dir_.Write("bad.txt", "1 2 3 4 5 A\n1 2 3\n");
   for (const Case& c : cases) {
     dir_.Write("mapgen.tmp", std::string(2000, 'J'));
-    RunResult result = Run(c.answers);
+    CommandResult result = Run(c.answers);
     EXPECT_EQ(result.status, c.status) << c.answers;
     EXPECT_EQ(ReportsComplete(result), c.streetFile) << c.answers;
     ExpectInputsKept(c.answers);
@@ -250,7 +250,7 @@ TEST_F(MapgenFaults, AnyConsoleAnswers) {
   for (int run = 0; run < 200; ++run) {
     for (const std::string& name : dir_.List()) std::filesystem::remove_all(dir_ / name);
     SetUp();
-    RunResult result = Run(RandomAnswers(random, choices));
+    CommandResult result = Run(RandomAnswers(random, choices));
     const std::string context = "run " + std::to_string(run);
     EXPECT_TRUE(result.status == 0 || result.status == 1) << context << " status " << result.status;
     ExpectInputsKept(context);

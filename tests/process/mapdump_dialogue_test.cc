@@ -13,9 +13,9 @@ using MapdumpDialogue = MapdumpTest;
 
 TEST_F(MapdumpDialogue, EmptyFirstAnswerQuitsAndRemovesTheTemporaryFile) {
   dir_.Write("mapdump.tmp", "stale");
-  RunResult result = Run("\n");
+  CommandResult result = Run("\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, kMapdumpBanner + kInputPrompt + "\nbye!");
+  EXPECT_EQ(result.out, kMapdumpBanner + kInputPrompt + "\nbye!");
   EXPECT_TRUE(dir_.List().empty());
 }
 
@@ -25,11 +25,11 @@ TEST_F(MapdumpDialogue, EmptyFirstAnswerQuitsAndRemovesTheTemporaryFile) {
 TEST_F(MapdumpDialogue, AStandardInputThatCannotBeReadEndsTheRun) {
   std::filesystem::create_directory(dir_ / "answers");
   dir_.Write("mapdump.tmp", "stale");
-  RunOptions options;
+  CommandOptions options;
   options.inputFile = (dir_ / "answers").string();
-  RunResult result = Run("", options);
+  CommandResult result = Run("", options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.output, kMapdumpBanner + kInputPrompt + "\n*** Cannot read standard input: Is a directory ***");
+  EXPECT_EQ(result.out, kMapdumpBanner + kInputPrompt + "\n*** Cannot read standard input: Is a directory ***");
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"answers"});
 }
 
@@ -45,9 +45,9 @@ TEST_F(MapdumpDialogue, EmptyAnswerAtALaterPromptQuits) {
   };
   for (const Case& c : cases) {
     dir_.Write("in.str", SampleParts().Bytes());
-    RunResult result = Run(c.input);
+    CommandResult result = Run(c.input);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.out, c.output);
     EXPECT_EQ(dir_.List(), std::vector<std::string>{"in.str"});
   }
 }
@@ -60,9 +60,9 @@ TEST_F(MapdumpDialogue, TheAddressKey) {
   const Case cases[] = {{"y", true}, {"Y", true}, {"n", false}, {"\n", false}, {"", false}, {"x", false}};
   for (const Case& c : cases) {
     dir_.Write("in.str", SampleParts().Bytes());
-    RunResult result = Run("in.str\nout.txt\nout.inf\n" + c.key);
+    CommandResult result = Run("in.str\nout.txt\nout.inf\n" + c.key);
     EXPECT_EQ(result.status, 0) << c.key;
-    EXPECT_EQ(result.output.substr(0, Dialogue(c.yes).size()), Dialogue(c.yes)) << c.key;
+    EXPECT_EQ(result.out.substr(0, Dialogue(c.yes).size()), Dialogue(c.yes)) << c.key;
     EXPECT_EQ(dir_.Read("out.txt"), c.yes ? kSampleTextWithAddresses : kSampleText) << c.key;
   }
 }
@@ -75,23 +75,23 @@ TEST_F(MapdumpDialogue, AnAnswerOfMoreThanNinetyNineCharactersIsRefused) {
   for (const std::string& input : inputs) {
     dir_.Write("in.str", SampleParts().Bytes());
     dir_.Write("mapdump.tmp", "stale");
-    RunResult result = Run(input);
+    CommandResult result = Run(input);
     EXPECT_EQ(result.status, 1);
-    ASSERT_GE(result.output.size(), refusal.size());
-    EXPECT_EQ(result.output.substr(result.output.size() - refusal.size()), refusal);
+    ASSERT_GE(result.out.size(), refusal.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - refusal.size()), refusal);
     EXPECT_EQ(dir_.List(), std::vector<std::string>{"in.str"});
   }
   // 99 characters are a name like any other.
   const std::string name99(99, 'b');
-  RunResult result = Run(Answers(name99, "out.txt", "out.inf", 'n'));
+  CommandResult result = Run(Answers(name99, "out.txt", "out.inf", 'n'));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(AfterReading(result), ReadError(name99));
 }
 
 TEST_F(MapdumpDialogue, NamesThatDifferOnlyInCaseAreDifferent) {
   dir_.Write("in.str", SampleParts().Bytes());
-  RunResult result = Run(Answers("in.str", "IN.str", "In.Str", 'n'));
-  EXPECT_EQ(result.status, 0) << result.output;
+  CommandResult result = Run(Answers("in.str", "IN.str", "In.Str", 'n'));
+  EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(dir_.Read("IN.str"), kSampleText);
   EXPECT_EQ(dir_.Read("In.Str"), kSampleMapInfo);
 }
@@ -122,10 +122,10 @@ TEST_F(MapdumpDialogue, TheNameCheck) {
       {"in.str", "out.txt", "sub/../mapdump.tmp"},
   };
   for (const Case& c : cases) {
-    RunResult result = Run(Answers(c.input, c.streetText, c.mapInfo, 'y'));
+    CommandResult result = Run(Answers(c.input, c.streetText, c.mapInfo, 'y'));
     const std::string label = c.input + " " + c.streetText + " " + c.mapInfo;
     EXPECT_EQ(result.status, 1) << label;
-    EXPECT_EQ(result.output, Dialogue(true) + kNamesMustDiffer) << label;
+    EXPECT_EQ(result.out, Dialogue(true) + kNamesMustDiffer) << label;
     EXPECT_EQ(dir_.Read("in.str"), street) << label;
     EXPECT_EQ(dir_.List(), (std::vector<std::string>{"hard.str", "in.str", "soft.str", "sub"})) << label;
   }
@@ -137,9 +137,9 @@ TEST_F(MapdumpDialogue, AnOutputNamedAsAnExistingTemporaryFileIsRefusedAndKept) 
   dir_.Write("in.str", street);
   for (const char* names : {"in.str\nmapdump.tmp\nout.inf\ny", "in.str\nout.txt\n./mapdump.tmp\nn"}) {
     dir_.Write("mapdump.tmp", "mine");
-    RunResult result = Run(names);
+    CommandResult result = Run(names);
     EXPECT_EQ(result.status, 1) << names;
-    EXPECT_EQ(result.output.substr(result.output.size() - kNamesMustDiffer.size()), kNamesMustDiffer);
+    EXPECT_EQ(result.out.substr(result.out.size() - kNamesMustDiffer.size()), kNamesMustDiffer);
     EXPECT_EQ(dir_.Read("mapdump.tmp"), "mine") << names;
     EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.str", "mapdump.tmp"})) << names;
   }
@@ -167,10 +167,10 @@ TEST_F(MapdumpDialogue, AnInputNamedAsTheTemporaryFileIsRefusedAndKept) {
   };
   for (const Case& c : cases) {
     dir_.Write("mapdump.tmp", street);
-    RunResult result = Run(c.input);
+    CommandResult result = Run(c.input);
     EXPECT_EQ(result.status, c.status) << c.input;
-    ASSERT_GE(result.output.size(), c.outputTail.size());
-    EXPECT_EQ(result.output.substr(result.output.size() - c.outputTail.size()), c.outputTail) << c.input;
+    ASSERT_GE(result.out.size(), c.outputTail.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - c.outputTail.size()), c.outputTail) << c.input;
     EXPECT_EQ(dir_.Read("mapdump.tmp"), street) << c.input;
     EXPECT_EQ(dir_.List(), (std::vector<std::string>{"mapdump.tmp", "sub"})) << c.input;
   }

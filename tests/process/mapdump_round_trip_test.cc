@@ -10,7 +10,7 @@ namespace {
 
 class MapdumpRoundTrip : public MapdumpTest {
  protected:
-  RunResult Mapgen(const std::string& input) { return RunOther("MAPGEN", input); }
+  CommandResult Mapgen(const std::string& input) { return RunOther("MAPGEN", input); }
 };
 
 // The number of entries that the count word at `at` gives.

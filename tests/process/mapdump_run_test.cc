@@ -15,9 +15,9 @@ TEST_F(MapdumpRun, ConvertsTheSampleMap) {
   const std::string street = SampleParts().Bytes();
   for (bool yes : {true, false}) {
     dir_.Write("in.str", street);
-    RunResult result = Run(Answers("in.str", "out.txt", "out.inf", yes ? 'y' : 'n'));
+    CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", yes ? 'y' : 'n'));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, Dialogue(yes) + kReadingStreets + kSampleCounts + kEnd);
+    EXPECT_EQ(result.out, Dialogue(yes) + kReadingStreets + kSampleCounts + kEnd);
     EXPECT_EQ(dir_.Read("out.txt"), yes ? kSampleTextWithAddresses : kSampleText);
     EXPECT_EQ(dir_.Read("out.inf"), kSampleMapInfo);
     EXPECT_EQ(dir_.Read("in.str"), street);
@@ -29,7 +29,7 @@ TEST_F(MapdumpRun, ExistingOutputsAreReplaced) {
   dir_.Write("in.str", SampleParts().Bytes());
   dir_.Write("out.txt", std::string(5000, 'x'));
   dir_.Write("out.inf", std::string(5000, 'x'));
-  RunResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
+  CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir_.Read("out.txt"), kSampleTextWithAddresses);
   EXPECT_EQ(dir_.Read("out.inf"), kSampleMapInfo);
@@ -51,7 +51,7 @@ TEST_F(MapdumpRun, HeaderRules) {
     StreetFileParts parts = SampleParts();
     parts.header = c.header;
     dir_.Write("in.str", parts.Bytes());
-    RunResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
+    CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
     if (c.verdict.empty()) {
       EXPECT_EQ(result.status, 0) << c.header;
       EXPECT_EQ(AfterReading(result),
@@ -104,7 +104,7 @@ TEST_F(MapdumpRun, AFileThatCannotBeReadWholeEndsTheRun) {
   for (const Case& c : cases) {
     dir_.Write("in.str", c.bytes);
     dir_.Write("mapdump.tmp", "stale");
-    RunResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
+    CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
     EXPECT_EQ(result.status, 1) << c.bytes.size();
     EXPECT_EQ(AfterReading(result), c.console + ReadError("in.str")) << c.bytes.size();
     EXPECT_EQ(dir_.Read("in.str"), c.bytes);
@@ -115,7 +115,7 @@ TEST_F(MapdumpRun, AFileThatCannotBeReadWholeEndsTheRun) {
 TEST_F(MapdumpRun, AnInputThatCannotBeOpenedOrRead) {
   std::filesystem::create_directory(dir_ / "folder");
   for (const std::string name : {"missing.str", "folder"}) {
-    RunResult result = Run(Answers(name, "out.txt", "out.inf", 'n'));
+    CommandResult result = Run(Answers(name, "out.txt", "out.inf", 'n'));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(AfterReading(result), ReadError(name));
     EXPECT_EQ(dir_.List(), std::vector<std::string>{"folder"});
@@ -125,7 +125,7 @@ TEST_F(MapdumpRun, AnInputThatCannotBeOpenedOrRead) {
 TEST_F(MapdumpRun, AnEmptyMapWithoutAddressRecords) {
   StreetFileParts parts;  // no segments, no names, nothing behind the parameter block
   dir_.Write("in.str", parts.Bytes());
-  RunResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
+  CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(AfterReading(result), "\nStreet File Version 2.0\nStreet segments: 0\nUnique street names: 0" + kEnd);
   EXPECT_EQ(dir_.Read("out.txt"), "");
@@ -138,7 +138,7 @@ TEST_F(MapdumpRun, FewerAddressRecordsThanSegments) {
   StreetFileParts parts = SampleParts();
   parts.tail = parts.tail.substr(0, 20 + 10);  // record 0 whole, record 1 cut after its 10th byte
   dir_.Write("in.str", parts.Bytes());
-  RunResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
+  CommandResult result = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir_.Read("out.txt"),
             "  120   340   180   340    12b MAIN ST | 100 N 198 N 54021 \r\n"
@@ -159,7 +159,7 @@ TEST_F(MapdumpRun, AnOutputThatCannotBeCreated) {
   };
   for (const Case& c : cases) {
     dir_.Write("in.str", SampleParts().Bytes());
-    RunResult result = Run(Answers("in.str", c.streetText, c.mapInfo, 'y'));
+    CommandResult result = Run(Answers("in.str", c.streetText, c.mapInfo, 'y'));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(AfterReading(result), kSampleCounts + "\nCreating a temporary file...\nWriting streets..." + c.afterWriting);
     EXPECT_FALSE(dir_.Exists("mapdump.tmp"));
@@ -173,12 +173,12 @@ TEST_F(MapdumpRun, AnOutputThatCannotBeCreated) {
 TEST_F(MapdumpRun, AFullDiskWhileWritingEitherTextFile) {
   const std::string writing = kSampleCounts + "\nCreating a temporary file...\nWriting streets...";
   dir_.Write("in.str", SampleParts().Bytes());
-  RunResult text = Run(Answers("in.str", "/dev/full", "out.inf", 'y'));
+  CommandResult text = Run(Answers("in.str", "/dev/full", "out.inf", 'y'));
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(AfterReading(text), writing + ReadError("/dev/full"));
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"in.str"});
 
-  RunResult info = Run(Answers("in.str", "out.txt", "/dev/full", 'y'));
+  CommandResult info = Run(Answers("in.str", "out.txt", "/dev/full", 'y'));
   EXPECT_EQ(info.status, 1);
   EXPECT_EQ(AfterReading(info), writing + "*** Problem writing inf file ***bye!");
   EXPECT_EQ(dir_.Read("out.txt"), kSampleTextWithAddresses);
@@ -194,13 +194,13 @@ TEST_F(MapdumpRun, ADiskThatFillsUpPartWay) {
   big.lastName = 1333;
   for (int i = 0; i < 1334; ++i) big.names += Entry("NAME " + std::to_string(i));
   dir_.Write("big.str", big.Bytes());
-  RunOptions limit;
+  CommandOptions limit;
   limit.fileSizeLimit = 50000;
-  RunResult text = Run(Answers("big.str", "out.txt", "out.inf", 'n'), limit);
+  CommandResult text = Run(Answers("big.str", "out.txt", "out.inf", 'n'), limit);
   EXPECT_EQ(text.status, 1);
   const std::string error = ReadError("out.txt");
-  ASSERT_GE(text.output.size(), error.size());
-  EXPECT_EQ(text.output.substr(text.output.size() - error.size()), error);
+  ASSERT_GE(text.out.size(), error.size());
+  EXPECT_EQ(text.out.substr(text.out.size() - error.size()), error);
   EXPECT_LE(std::filesystem::file_size(dir_ / "out.txt"), 50000u);
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"big.str", "out.txt"}));
 
@@ -211,7 +211,7 @@ TEST_F(MapdumpRun, ADiskThatFillsUpPartWay) {
   dir_.Write("empty.str", empty.Bytes());
   limit.fileSizeLimit = 100;
   std::filesystem::remove(dir_ / "out.txt");
-  RunResult info = Run(Answers("empty.str", "out.txt", "out.inf", 'y'), limit);
+  CommandResult info = Run(Answers("empty.str", "out.txt", "out.inf", 'y'), limit);
   EXPECT_EQ(info.status, 1);
   EXPECT_EQ(AfterReading(info), "\nStreet File Version 2.0\nStreet segments: 0\nUnique street names: 0"
                                 "\nCreating a temporary file...\nWriting streets..."
@@ -233,9 +233,9 @@ TEST_F(MapdumpRun, AnAddressFileThatCannotBeMade) {
   parts.names = Entry("ELM");
   for (int i = 0; i < 250; ++i) parts.tail += street_test::AddressBytes(i + 1, "N", 0, "", "");
   dir_.Write("in.str", parts.Bytes());
-  RunOptions limit;
+  CommandOptions limit;
   limit.fileSizeLimit = 2000;
-  RunResult shortCopy = Run(Answers("in.str", "out.txt", "out.inf", 'y'), limit);
+  CommandResult shortCopy = Run(Answers("in.str", "out.txt", "out.inf", 'y'), limit);
   EXPECT_EQ(shortCopy.status, 0);
   EXPECT_EQ(AfterReading(shortCopy), "\nStreet File Version 2.0\nStreet segments: 1\nUnique street names: 1" + refused);
   EXPECT_EQ(dir_.Read("out.txt"), "    1     3     2     4     1  ELM\r\n");
@@ -243,7 +243,7 @@ TEST_F(MapdumpRun, AnAddressFileThatCannotBeMade) {
 
   // "mapdump.tmp" is a directory: it cannot be made at all.
   std::filesystem::create_directory(dir_ / "mapdump.tmp");
-  RunResult noFile = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
+  CommandResult noFile = Run(Answers("in.str", "out.txt", "out.inf", 'y'));
   EXPECT_EQ(noFile.status, 0);
   EXPECT_EQ(AfterReading(noFile), "\nStreet File Version 2.0\nStreet segments: 1\nUnique street names: 1" + refused);
   EXPECT_EQ(dir_.Read("out.txt"), "    1     3     2     4     1  ELM\r\n");

@@ -82,7 +82,7 @@ class MapdumpTest : public ProgramTest {
     return input + "\n" + streetText + "\n" + mapInfo + "\n" + std::string(1, key);
   }
   // What the run printed after "Reading streets...".
-  static std::string AfterReading(const RunResult& result) { return After(result, kReadingStreets); }
+  static std::string AfterReading(const CommandResult& result) { return After(result, kReadingStreets); }
 };
 
 }  // namespace street_test

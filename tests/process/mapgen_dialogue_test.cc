@@ -16,12 +16,12 @@ const char kBanner[] =
 using MapgenProcess = MapgenTest;
 
 TEST_F(MapgenProcess, EmptyFirstAnswerQuits) {
-  RunResult result = Run("\n");
+  CommandResult result = Run("\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output.rfind(kBanner, 0), 0u);
+  EXPECT_EQ(result.out.rfind(kBanner, 0), 0u);
   const std::string tail = "\n\nInput street text filename: \nbye!";
-  ASSERT_GE(result.output.size(), tail.size());
-  EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail);
+  ASSERT_GE(result.out.size(), tail.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_TRUE(dir_.List().empty());
 }
 
@@ -30,14 +30,14 @@ TEST_F(MapgenProcess, EmptyFirstAnswerQuits) {
 // opens, but cannot be read.
 TEST_F(MapgenProcess, AStandardInputThatCannotBeReadEndsTheRun) {
   std::filesystem::create_directory(dir_ / "answers");
-  RunOptions options;
+  CommandOptions options;
   options.inputFile = (dir_ / "answers").string();
-  RunResult result = Run("", options);
+  CommandResult result = Run("", options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.output.rfind(kBanner, 0), 0u);
+  EXPECT_EQ(result.out.rfind(kBanner, 0), 0u);
   const std::string tail = "\n\nInput street text filename: \n*** Cannot read standard input: Is a directory ***";
-  ASSERT_GE(result.output.size(), tail.size());
-  EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail);
+  ASSERT_GE(result.out.size(), tail.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"answers"});
 }
 

@@ -32,11 +32,11 @@ TEST_F(MapgenTest, TheNameCheckRefusesAnOutputOverAnInput) {
       "s.txt\ninfo.txt\nhard.txt\n", "s.txt\n\nmapgen.tmp\n",      "s.txt\n\n./mapgen.tmp\n",
   };
   for (const char* input : answers) {
-    RunResult result = Run(std::string(input) + "y");
+    CommandResult result = Run(std::string(input) + "y");
     EXPECT_EQ(result.status, 1) << input;
     const std::string tail = "\nOutput filename: " + kDifferent;
-    ASSERT_GE(result.output.size(), tail.size()) << input;
-    EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail) << input;
+    ASSERT_GE(result.out.size(), tail.size()) << input;
+    EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail) << input;
     EXPECT_EQ(dir_.Read("s.txt"), "1 2 3 4 5 A\n") << input;
     EXPECT_EQ(dir_.Read("info.txt"), "T\n") << input;
     EXPECT_EQ(dir_.List(), (std::vector<std::string>{"hard.txt", "info.txt", "link.txt", "s.txt", "sub"}))
@@ -47,49 +47,49 @@ TEST_F(MapgenTest, TheNameCheckRefusesAnOutputOverAnInput) {
 TEST_F(MapgenTest, AnInputNamedAsTheTemporaryFileIsRefusedAndKept) {
   dir_.Write("mapgen.tmp", "1 2 3 4 5 A\n");
   for (const char* input : {"mapgen.tmp\n\nout.str\n", "./mapgen.tmp\n\nout.str\n"}) {
-    RunResult result = Run(input);
+    CommandResult result = Run(input);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output.substr(result.output.size() - kDifferent.size()), kDifferent);
+    EXPECT_EQ(result.out.substr(result.out.size() - kDifferent.size()), kDifferent);
     EXPECT_EQ(dir_.Read("mapgen.tmp"), "1 2 3 4 5 A\n");
     EXPECT_FALSE(dir_.Exists("out.str"));
   }
   // Given as the output, it is kept too.
   dir_.Write("s.txt", "");
-  RunResult asOutput = Run("s.txt\n\n./mapgen.tmp\ny");
+  CommandResult asOutput = Run("s.txt\n\n./mapgen.tmp\ny");
   EXPECT_EQ(asOutput.status, 1);
   EXPECT_EQ(dir_.Read("mapgen.tmp"), "1 2 3 4 5 A\n");
   // Refused for another reason before the name check, it is still kept.
-  RunResult tooLong = Run("mapgen.tmp\n" + std::string(120, 'i') + "\n");
+  CommandResult tooLong = Run("mapgen.tmp\n" + std::string(120, 'i') + "\n");
   EXPECT_EQ(tooLong.status, 1);
   EXPECT_EQ(dir_.Read("mapgen.tmp"), "1 2 3 4 5 A\n");
   dir_.Write("s.txt", "");
-  RunResult result = Run("s.txt\nmapgen.tmp\nout.str\n");
+  CommandResult result = Run("s.txt\nmapgen.tmp\nout.str\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(dir_.Read("mapgen.tmp"), "1 2 3 4 5 A\n");
 }
 
 TEST_F(MapgenTest, AnAnswerOverNinetyNineCharactersIsRefused) {
   dir_.Write(std::string(99, 's'), "");
-  RunResult fits = Run(std::string(99, 's') + "\n\nout.str\nn");
+  CommandResult fits = Run(std::string(99, 's') + "\n\nout.str\nn");
   EXPECT_EQ(fits.status, 0);
   for (const std::string& input :
        {std::string(100, 's') + "\n\nout.str\nn", "s\n\n" + std::string(100, 'o') + "\nn",
         "s\n" + std::string(100, 'i') + "\nout\nn"}) {
-    RunResult result = Run(input);
+    CommandResult result = Run(input);
     EXPECT_EQ(result.status, 1);
     const std::string message = "\n*** A file name may have at most 99 characters ***";
-    EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message);
-    EXPECT_EQ(result.output.find(kAddressQuestion), std::string::npos);
+    EXPECT_EQ(result.out.substr(result.out.size() - message.size()), message);
+    EXPECT_EQ(result.out.find(kAddressQuestion), std::string::npos);
   }
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"out.str", std::string(99, 's')}));
 }
 
 TEST_F(MapgenTest, AnAnswerWithACarriageReturnOrAZeroByte) {
   dir_.Write("s.txt", "");
-  RunResult crlf = Run("s.txt\r\n\r\nout.str\r\nn");
+  CommandResult crlf = Run("s.txt\r\n\r\nout.str\r\nn");
   EXPECT_EQ(crlf.status, 0);
   EXPECT_TRUE(dir_.Exists("out.str"));
-  RunResult zero = Run(std::string("s.txt\0x\n\nout2.str\nn", 19));
+  CommandResult zero = Run(std::string("s.txt\0x\n\nout2.str\nn", 19));
   EXPECT_EQ(zero.status, 1);
   EXPECT_FALSE(dir_.Exists("out2.str"));
 }
@@ -97,7 +97,7 @@ TEST_F(MapgenTest, AnAnswerWithACarriageReturnOrAZeroByte) {
 TEST_F(MapgenTest, AStreetTextFileThatCannotBeRead) {
   ASSERT_EQ(::mkdir((dir_ / "adir").c_str(), 0755), 0);
   for (const char* name : {"none.txt", "adir"}) {
-    RunResult result = Run(std::string(name) + "\n\nout.str\ny");
+    CommandResult result = Run(std::string(name) + "\n\nout.str\ny");
     EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(AfterQuestion(result),
               kAnswerYes + kReading + "*** Read/Write Error on file: " + name + " ***")
@@ -109,7 +109,7 @@ TEST_F(MapgenTest, AStreetTextFileThatCannotBeRead) {
 TEST_F(MapgenTest, ATemporaryFileThatCannotBeMade) {
   dir_.Write("s.txt", "1 2 3 4 5 A\n");
   ASSERT_EQ(::mkdir((dir_ / "mapgen.tmp").c_str(), 0755), 0);
-  RunResult result = Run("s.txt\n\nout.str\ny");
+  CommandResult result = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(AfterQuestion(result), kAnswerYes + kReading + kTempMessage);
   EXPECT_FALSE(dir_.Exists("out.str"));
@@ -139,13 +139,13 @@ TEST_F(MapgenTest, ARefusedLine) {
   };
   for (const Case& c : cases) {
     dir_.Write("s.txt", "1 2 3 4 5 GOOD\n" + c.line + "1 2 3 4 5 LATER\n");
-    RunResult result = Run("s.txt\n\nout.str\ny");
+    CommandResult result = Run("s.txt\n\nout.str\ny");
     EXPECT_EQ(result.status, 1) << c.line;
     EXPECT_EQ(AfterQuestion(result), kAnswerYes + kReading + c.shown) << c.line;
     EXPECT_EQ(dir_.List(), (std::vector<std::string>{"s.txt"})) << c.line;
   }
   dir_.Write("s.txt", "1 2 3 4 5 \"\n");
-  RunResult ditto = Run("s.txt\n\nout.str\ny");
+  CommandResult ditto = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(ditto.status, 1);
   EXPECT_EQ(AfterQuestion(ditto),
             kAnswerYes + kReading +
@@ -156,7 +156,7 @@ TEST_F(MapgenTest, AnOutputThatCannotBeCreated) {
   dir_.Write("s.txt", "1 2 3 4 5 A\n");
   ASSERT_EQ(::mkdir((dir_ / "adir").c_str(), 0755), 0);
   for (const char* name : {"no/such/dir/out.str", "adir", ""}) {
-    RunResult result = Run("s.txt\n\n" + std::string(name) + "\ny");
+    CommandResult result = Run("s.txt\n\n" + std::string(name) + "\ny");
     EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(AfterQuestion(result),
               kAnswerYes + kReading + kWriting + "*** Read/Write Error on file: " + name + " ***")
@@ -167,15 +167,15 @@ TEST_F(MapgenTest, AnOutputThatCannotBeCreated) {
 
 TEST_F(MapgenTest, AFullDiskWhileWritingTheStreetFile) {
   dir_.Write("s.txt", "1 2 3 4 5 A\n");
-  RunResult full = Run("s.txt\n\n/dev/full\nn");
+  CommandResult full = Run("s.txt\n\n/dev/full\nn");
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(AfterQuestion(full), kAnswerNo + kReading + kWriting + "*** Read/Write Error on file: /dev/full ***");
 
   // 150 bytes hold the header, both counts, the record and the name entry,
   // but not the title block.
-  RunOptions limited;
+  CommandOptions limited;
   limited.fileSizeLimit = 150;
-  RunResult result = Run("s.txt\n\nout.str\nn", limited);
+  CommandResult result = Run("s.txt\n\nout.str\nn", limited);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(AfterQuestion(result), kAnswerNo + kReading + kWriting +
                                        "\nStreet Segments: 1\nUnique Street Names: 1"
@@ -185,9 +185,9 @@ TEST_F(MapgenTest, AFullDiskWhileWritingTheStreetFile) {
 
 TEST_F(MapgenTest, AFailedAppendLeavesTheStreetFileWithoutAddresses) {
   dir_.Write("s.txt", "1 2 3 4 5 A | 1 N 2 S 3\n");
-  RunOptions limited;
+  CommandOptions limited;
   limited.fileSizeLimit = 356;  // the street file is 346 bytes; its record would end at 366
-  RunResult result = Run("s.txt\n\nout.str\ny", limited);
+  CommandResult result = Run("s.txt\n\nout.str\ny", limited);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(AfterQuestion(result), kAnswerYes + kReading + kWriting +
                                        "\nStreet Segments: 1\nUnique Street Names: 1"
@@ -203,14 +203,14 @@ TEST_F(MapgenTest, AnAddressFileThatCannotBeWritten) {
   // 100 segments of one name: the address file needs 2000 bytes, the street
   // file 1534, and only 1600 may be written.
   dir_.Write("s.txt", ManySegments(100));
-  RunOptions limited;
+  CommandOptions limited;
   limited.fileSizeLimit = 1600;
-  RunResult wanted = Run("s.txt\n\nout.str\ny", limited);
+  CommandResult wanted = Run("s.txt\n\nout.str\ny", limited);
   EXPECT_EQ(wanted.status, 1);
   EXPECT_EQ(AfterQuestion(wanted), kAnswerYes + kReading + kTempMessage);
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"s.txt"}));
 
-  RunResult unwanted = Run("s.txt\n\nout.str\nn", limited);
+  CommandResult unwanted = Run("s.txt\n\nout.str\nn", limited);
   EXPECT_EQ(unwanted.status, 0);
   EXPECT_EQ(dir_.Read("out.str").size(), 1534u);
   EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
@@ -220,7 +220,7 @@ TEST_F(MapgenTest, ParametersThatDoNotFitAreRefused) {
   dir_.Write("s.txt", "1 2 3 4 5 A\n");
   for (const char* info : {"T\n1e300\n1 1\n1\n1\n1 1 1\n", "T\n1e999\n1 1\n1\n1\n1 1 1\n"}) {
     dir_.Write("info.txt", info);
-    RunResult result = Run("s.txt\ninfo.txt\nout.str\ny");
+    CommandResult result = Run("s.txt\ninfo.txt\nout.str\ny");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(AfterQuestion(result),
               kAnswerYes + kReading + kWriting +
@@ -232,24 +232,24 @@ TEST_F(MapgenTest, ParametersThatDoNotFitAreRefused) {
 TEST_F(MapgenTest, EndlessInputsDoNotHang) {
   dir_.Write("s.txt", "1 2 3 4 5 A\n");
   // A street text file that never ends a line is refused at its first line.
-  RunResult text = Run("/dev/zero\n\nout.str\nn");
+  CommandResult text = Run("/dev/zero\n\nout.str\nn");
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(AfterQuestion(text),
             kAnswerNo + kReading + "\n*** Line longer than 203 characters in input line number: 1 ***\n \n");
   // A map information file whose title line never ends counts as ended there.
-  RunResult info = Run("s.txt\n/dev/zero\nout.str\nn");
+  CommandResult info = Run("s.txt\n/dev/zero\nout.str\nn");
   EXPECT_EQ(info.status, 0);
   EXPECT_EQ(dir_.Read("out.str"),
             StreetFile(0, Bytes({1, 0, 3, 0, 2, 0, 4, 0, 0, 0, 5, 0}), 0, Entry("A"), "",
                        "0.000000 0 0 0.000000 0.000000 0.000000 0.000000 0.000000 "));
   EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
   // Answers from a device of zeros are refused at the first byte.
-  RunOptions zeros;
+  CommandOptions zeros;
   zeros.inputFile = "/dev/zero";
-  RunResult answers = Run("", zeros);
+  CommandResult answers = Run("", zeros);
   EXPECT_EQ(answers.status, 1);
   const std::string message = "\n*** A file name may not hold a zero byte ***";
-  EXPECT_EQ(answers.output.substr(answers.output.size() - message.size()), message);
+  EXPECT_EQ(answers.out.substr(answers.out.size() - message.size()), message);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ const std::string kAfterLimit =
 
 TEST_F(MapgenTest, LinesLeftOutAfterTheLastNameAreTold) {
   dir_.Write("s.txt", NamedLines(4005));
-  RunResult result = Run("s.txt\n\nout.str\ny");  // no key left: the wait ends at once
+  CommandResult result = Run("s.txt\n\nout.str\ny");  // no key left: the wait ends at once
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(AfterQuestion(result), kAnswerYes +
                                        "\nReading streets..."
@@ -36,7 +36,7 @@ TEST_F(MapgenTest, LinesLeftOutAfterTheLastNameAreTold) {
 
 TEST_F(MapgenTest, AFileThatEndsAtItsLastNameLosesNothingAndIsNotTold) {
   dir_.Write("s.txt", NamedLines(1501));
-  RunResult result = Run("s.txt\n\nout.str\ny");
+  CommandResult result = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(AfterQuestion(result), kAnswerYes + "\nReading streets..." + kAfterLimit);
   EXPECT_EQ(dir_.Read("out.str").size(), 304u + 32 * 1501 + 30 * 1501);
@@ -48,7 +48,7 @@ TEST_F(MapgenTest, BothLimitsOnOneLineGiveTheSegmentLimitAlone) {
   for (int i = 1; i < 1501; ++i) text += "1 2 3 4 5 N" + std::to_string(i) + "\n";
   text += "1 2 3 4 5 LATER\n";
   dir_.Write("s.txt", text);
-  RunResult result = Run("s.txt\n\nout.str\nn");
+  CommandResult result = Run("s.txt\n\nout.str\nn");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(AfterQuestion(result), kAnswerNo +
                                        "\nReading streets..."

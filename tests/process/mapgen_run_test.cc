@@ -13,9 +13,9 @@ const std::string kMainStAddress =
 
 TEST_F(MapgenTest, TheBannerAndTheDialogue) {
   dir_.Write("s.txt", "");
-  RunResult result = Run("s.txt\n\nout.str\nn");
+  CommandResult result = Run("s.txt\n\nout.str\nn");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output,
+  EXPECT_EQ(result.out,
             "\n--- Text To Street Translator ---"
             "  \n    Version 2.01"
             "\n\n    Copyright (c) 2026, first released 2026"
@@ -40,7 +40,7 @@ TEST_F(MapgenTest, TheBannerAndTheDialogue) {
 
 TEST_F(MapgenTest, TheOverviewLineWithAddressInformation) {
   dir_.Write("s.txt", kOverviewLine);
-  RunResult result = Run("s.txt\n\nout.str\ny");
+  CommandResult result = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(AfterQuestion(result), kAnswerYes +
                                        "\nReading streets...\nReading inf file...\nWriting streets..."
@@ -56,9 +56,9 @@ TEST_F(MapgenTest, TheOverviewLineWithAddressInformation) {
 TEST_F(MapgenTest, WithoutAddressInformationTheFileEndsAfterTheParameters) {
   dir_.Write("s.txt", kOverviewLine);
   for (const char* key : {"n", "\n", ""}) {
-    RunResult result = Run(std::string("s.txt\n\nout.str\n") + key);
+    CommandResult result = Run(std::string("s.txt\n\nout.str\n") + key);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output.find("Writing address information."), std::string::npos);
+    EXPECT_EQ(result.out.find("Writing address information."), std::string::npos);
     EXPECT_EQ(dir_.Read("out.str"), StreetFile(0, kMainStRecord, 0, Entry("MAIN ST")));
     EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
   }
@@ -66,14 +66,14 @@ TEST_F(MapgenTest, WithoutAddressInformationTheFileEndsAfterTheParameters) {
 
 TEST_F(MapgenTest, AnUpperCaseYIsYes) {
   dir_.Write("s.txt", kOverviewLine);
-  RunResult result = Run("s.txt\n\nout.str\nY");
+  CommandResult result = Run("s.txt\n\nout.str\nY");
   EXPECT_EQ(AfterQuestion(result).rfind(kAnswerYes, 0), 0u);
   EXPECT_EQ(dir_.Read("out.str").size(), 366u);
 }
 
 TEST_F(MapgenTest, AnEmptyStreetTextGivesThe304ByteFile) {
   dir_.Write("s.txt", "");
-  RunResult result = Run("s.txt\n\nout.str\ny");
+  CommandResult result = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(result.status, 0);
   std::string expected = StreetFile(-1, "", -1, "");
   ASSERT_EQ(expected.size(), 304u);
@@ -87,7 +87,7 @@ TEST_F(MapgenTest, TheMapInformationFile) {
       "0   (travel cost  $/mile) \r\n27.5   (mileage   mi/gal)\r\n"
       "55 30.5 -1e1  (speed: Highway, surface street, other) \r\n";
   dir_.Write("info.txt", info);
-  RunResult result = Run("s.txt\ninfo.txt\nout.str\nn");
+  CommandResult result = Run("s.txt\ninfo.txt\nout.str\nn");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir_.Read("out.str"),
             StreetFile(-1, "", -1, "", "Lakeside",
@@ -97,7 +97,7 @@ TEST_F(MapgenTest, TheMapInformationFile) {
 
 TEST_F(MapgenTest, AMissingMapInformationFileGivesTheDefaults) {
   dir_.Write("s.txt", "");
-  RunResult result = Run("s.txt\nnone.txt\nout.str\nn");
+  CommandResult result = Run("s.txt\nnone.txt\nout.str\nn");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir_.Read("out.str"), StreetFile(-1, "", -1, ""));
 }
@@ -105,13 +105,14 @@ TEST_F(MapgenTest, AMissingMapInformationFileGivesTheDefaults) {
 TEST_F(MapgenTest, AnExistingOutputIsReplaced) {
   dir_.Write("s.txt", "");
   dir_.Write("out.str", std::string(1000, 'x'));
-  Run("s.txt\n\nout.str\nn");
+  CommandResult result = Run("s.txt\n\nout.str\nn");
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir_.Read("out.str"), StreetFile(-1, "", -1, ""));
 }
 
 TEST_F(MapgenTest, NamesThatDifferInCaseAreDifferent) {
   dir_.Write("s.txt", "");
-  RunResult result = Run("s.txt\n\nS.txt\nn");
+  CommandResult result = Run("s.txt\n\nS.txt\nn");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir_.Read("S.txt"), StreetFile(-1, "", -1, ""));
 }
@@ -119,7 +120,7 @@ TEST_F(MapgenTest, NamesThatDifferInCaseAreDifferent) {
 TEST_F(MapgenTest, AStaleTemporaryFileNeverReachesTheStreetFile) {
   dir_.Write("s.txt", kOverviewLine);
   dir_.Write("mapgen.tmp", std::string(200, 'J'));
-  RunResult result = Run("s.txt\n\nout.str\ny");
+  CommandResult result = Run("s.txt\n\nout.str\ny");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir_.Read("out.str"), StreetFile(0, kMainStRecord, 0, Entry("MAIN ST")) + kMainStAddress);
   EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
@@ -129,7 +130,7 @@ TEST_F(MapgenTest, TheSegmentLimitWaitsForAKeyAndGoesOn) {
   std::string text = "1 2 3 4 5 LONG ROAD\n";
   for (int i = 1; i < 4005; ++i) text += "1 2 3 4 5 \"\n";
   dir_.Write("s.txt", text);
-  RunResult result = Run("s.txt\n\nout.str\ny");  // no key left: the wait ends at once
+  CommandResult result = Run("s.txt\n\nout.str\ny");  // no key left: the wait ends at once
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(AfterQuestion(result), kAnswerYes +
                                        "\nReading streets..."

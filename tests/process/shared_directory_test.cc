@@ -132,7 +132,7 @@ TEST(SharedDirectory, ASecondMapgenIsRefusedWhileTheFirstHoldsMapgenTmp) {
 
   TempDir lone;
   lone.Write("s.txt", text);
-  RunResult alone = RunProgram(ProgramPath("MAPGEN"), lone.path(), answers + "x");
+  CommandResult alone = RunProgram(ProgramPath("MAPGEN"), lone.path(), answers + "x");
   ASSERT_EQ(alone.status, 0);
 
   TempDir dir;
@@ -150,9 +150,9 @@ TEST(SharedDirectory, ASecondMapgenIsRefusedWhileTheFirstHoldsMapgenTmp) {
   };
   for (const SecondRun& second : seconds) {
     SCOPED_TRACE(second.what);
-    RunResult result = RunProgram(ProgramPath("MAPGEN"), dir.path(), second.answers);
+    CommandResult result = RunProgram(ProgramPath("MAPGEN"), dir.path(), second.answers);
     EXPECT_EQ(result.status, second.status);
-    EXPECT_TRUE(result.output.ends_with(second.ending)) << result.output;
+    EXPECT_TRUE(result.out.ends_with(second.ending)) << result.out;
     EXPECT_EQ(dir.Read("mapgen.tmp"), held) << "the first run's records are untouched";
     EXPECT_FALSE(dir.Exists("other.str"));
   }
@@ -193,9 +193,9 @@ TEST(SharedDirectory, ASecondMapdumpIsRefusedWhileTheFirstHoldsMapdumpTmp) {
   };
   for (const SecondRun& second : seconds) {
     SCOPED_TRACE(second.what);
-    RunResult result = RunProgram(ProgramPath("MAPDUMP"), dir.path(), second.answers);
+    CommandResult result = RunProgram(ProgramPath("MAPDUMP"), dir.path(), second.answers);
     EXPECT_EQ(result.status, second.status);
-    EXPECT_TRUE(result.output.ends_with(second.ending)) << result.output;
+    EXPECT_TRUE(result.out.ends_with(second.ending)) << result.out;
     EXPECT_EQ(dir.Read("mapdump.tmp"), held) << "the first run's records are untouched";
     EXPECT_FALSE(dir.Exists("other.txt"));
   }

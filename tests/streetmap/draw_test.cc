@@ -65,6 +65,7 @@ class DrawTest : public StreetmapTest {
     options.deadlineSeconds = 90;
     return RunCommand(timeout, arguments, dir_.path(), options);
   }
+  void DrawOneSegmentMap(Pixels& cairo);
   bool NeedChromium() {
     chromium_ = FindProgram("chromium");
     return !chromium_.empty();
@@ -72,7 +73,9 @@ class DrawTest : public StreetmapTest {
   std::string chromium_;
 };
 
-TEST_F(DrawTest, CairoLibrsvgAndChromiumDrawTheSameOneSegmentMap) {
+// The one-segment map drawn by streetmap as PNG, SVG and web page;
+// cairo's picture, which the other renderers are held against.
+void DrawTest::DrawOneSegmentMap(Pixels& cairo) {
   dir_.Write("streets.txt", kOneSegment);
   dir_.Write("style.txt", kStyle);
   for (const char* out : {"map.png", "map.svg", "map.html"}) {
@@ -82,42 +85,51 @@ TEST_F(DrawTest, CairoLibrsvgAndChromiumDrawTheSameOneSegmentMap) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
   }
+  cairo = Picture("map.png");
+}
+
+// The segment and the background where they lie, and against cairo's own
+// picture: the few pixels that differ are the edges of lines and letters,
+// smoothed each renderer its own way.
+void ExpectTheOneSegmentMap(const std::string& renderer, const Pixels& pixels, const Pixels& reference) {
+  ASSERT_EQ(pixels.width, 400) << renderer;
+  ASSERT_EQ(pixels.height, 300) << renderer;
+  for (double t : {0.05, 0.15, 0.25, 0.75, 0.85, 0.95}) {  // the label lies around the middle
+    EXPECT_LE(Difference(pixels.At(int(91 + 218 * t), int(242 - 218 * t)), kClass3), 8) << renderer << " t " << t;
+    EXPECT_LE(Difference(pixels.At(int(91 + 218 * t), int(24 + 218 * t)), streetmap::kBackgroundColour), 8)
+        << renderer << " t " << t;
+  }
+  int far = 0;
+  long total = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const int d = Difference(pixels.At(x, y), reference.At(x, y));
+      total += d;
+      if (d > 64) ++far;
+    }
+  }
+  EXPECT_LT(far, 400 * 300 / 200) << renderer << ": pixels far from cairo's";
+  EXPECT_LT(double(total) / (400 * 300), 2.0) << renderer << ": mean difference";
+}
+
+TEST_F(DrawTest, CairoAndLibrsvgDrawTheSameOneSegmentMap) {
+  Pixels cairo;
+  ASSERT_NO_FATAL_FAILURE(DrawOneSegmentMap(cairo));
   const std::string rsvg = FindProgram("rsvg-convert");
   ASSERT_FALSE(rsvg.empty()) << "rsvg-convert (librsvg2-bin) is not installed";
   const CommandResult converted = RunCommand(rsvg, {"-w", "400", "-h", "300", "-o", "svg.png", "map.svg"}, dir_.path());
   ASSERT_EQ(converted.status, 0) << converted.err;
-  std::vector<std::pair<std::string, Pixels>> pictures = {{"cairo", Picture("map.png")}, {"librsvg", Picture("svg.png")}};
-  if (NeedChromium()) {
-    const CommandResult shot = Chromium("map.html", {"--screenshot=" + (dir_ / "html.png").string()}, 400, 300);
-    ASSERT_EQ(shot.status, 0) << shot.err;
-    pictures.emplace_back("chromium", Picture("html.png"));
-  } else {
-    std::cerr << "chromium is not installed: the web page is not compared\n";
-  }
-  for (const auto& [renderer, pixels] : pictures) {
-    ASSERT_EQ(pixels.width, 400) << renderer;
-    ASSERT_EQ(pixels.height, 300) << renderer;
-    for (double t : {0.05, 0.15, 0.25, 0.75, 0.85, 0.95}) {  // the label lies around the middle
-      EXPECT_LE(Difference(pixels.At(int(91 + 218 * t), int(242 - 218 * t)), kClass3), 8) << renderer << " t " << t;
-      EXPECT_LE(Difference(pixels.At(int(91 + 218 * t), int(24 + 218 * t)), streetmap::kBackgroundColour), 8)
-          << renderer << " t " << t;
-    }
-    // Against cairo's own picture: the few pixels that differ are the
-    // edges of lines and letters, smoothed each renderer its own way.
-    const Pixels& reference = pictures[0].second;
-    int far = 0;
-    long total = 0;
-    for (int y = 0; y < 300; ++y) {
-      for (int x = 0; x < 400; ++x) {
-        const int d = Difference(pixels.At(x, y), reference.At(x, y));
-        total += d;
-        if (d > 64) ++far;
-      }
-    }
-    EXPECT_LT(far, 400 * 300 / 200) << renderer << ": pixels far from cairo's";
-    EXPECT_LT(double(total) / (400 * 300), 2.0) << renderer << ": mean difference";
-  }
-  if (pictures.size() < 3) GTEST_SKIP() << "chromium is not installed: the web page was not rendered";
+  ExpectTheOneSegmentMap("cairo", cairo, cairo);
+  ExpectTheOneSegmentMap("librsvg", Picture("svg.png"), cairo);
+}
+
+TEST_F(DrawTest, ChromiumDrawsTheSameOneSegmentMapAsCairo) {
+  if (!NeedChromium()) GTEST_SKIP() << "chromium is not installed: the web page is not compared";
+  Pixels cairo;
+  ASSERT_NO_FATAL_FAILURE(DrawOneSegmentMap(cairo));
+  const CommandResult shot = Chromium("map.html", {"--screenshot=" + (dir_ / "html.png").string()}, 400, 300);
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  ExpectTheOneSegmentMap("chromium", Picture("html.png"), cairo);
 }
 
 TEST_F(DrawTest, PageWorksInTheBrowserAndHoldsEachSegmentsLine) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "streetmap/command_runner.h"
 #include "support/process_runner.h"
 
 namespace street_test {

@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/select.h>
-#include <sys/time.h>
+#include <poll.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -56,53 +56,80 @@ std::vector<std::string> TempDir::List() const {
   return names;
 }
 
-RunResult RunProgram(const std::string& program, const std::filesystem::path& directory,
-                     const std::string& input, const RunOptions& options) {
-  int toChild[2], fromChild[2];
-  if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
-  pid_t pid = ::fork();
+namespace {
+
+// The child's side, after the fork: its standard streams, directory,
+// limits and environment, then the program; exits 125 (a file that does
+// not open), 126 (the directory) or 127 (the program) when it cannot.
+[[noreturn]] void StartChild(const std::string& program, std::vector<char*>& argv,
+                             const std::filesystem::path& directory, const CommandOptions& options, int inFd,
+                             int outFd, int errFd) {
+  if (options.inputFile.empty()) {
+    ::dup2(inFd, STDIN_FILENO);
+  } else {
+    const int in = ::open(options.inputFile.c_str(), O_RDONLY);
+    if (in < 0) ::_exit(125);
+    ::dup2(in, STDIN_FILENO);
+    ::close(in);
+  }
+  if (options.standardOutput.empty()) {
+    ::dup2(outFd, STDOUT_FILENO);
+  } else {
+    const int out = ::open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0) ::_exit(125);
+    ::dup2(out, STDOUT_FILENO);
+    ::close(out);
+  }
+  ::dup2(options.mergeErrors ? outFd : errFd, STDERR_FILENO);
+  for (int fd : {inFd, outFd, errFd}) {
+    if (fd > STDERR_FILENO) ::close(fd);
+  }
+  if (::chdir(directory.c_str()) != 0) ::_exit(126);
+  ::signal(SIGPIPE, SIG_DFL);
+  if (options.fileSizeLimit >= 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  for (const std::string& setting : options.environment) ::putenv(const_cast<char*>(setting.c_str()));
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+CommandResult RunCommand(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& directory, const CommandOptions& options) {
+  int toChild[2], outPipe[2], errPipe[2];
+  if (::pipe(toChild) != 0 || ::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    if (options.inputFile.empty()) {
-      ::dup2(toChild[0], STDIN_FILENO);
-    } else {
-      int in = ::open(options.inputFile.c_str(), O_RDONLY);
-      if (in < 0) ::_exit(125);
-      ::dup2(in, STDIN_FILENO);
-      ::close(in);
-    }
-    ::dup2(fromChild[1], STDOUT_FILENO);
-    ::dup2(fromChild[1], STDERR_FILENO);
-    ::close(toChild[0]);
-    ::close(toChild[1]);
-    ::close(fromChild[0]);
-    ::close(fromChild[1]);
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    if (options.fileSizeLimit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit;
-      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+    for (int fd : {toChild[1], outPipe[0], errPipe[0]}) ::close(fd);
+    StartChild(program, argv, directory, options, toChild[0], outPipe[1], errPipe[1]);
   }
-  ::close(toChild[0]);
-  ::close(fromChild[1]);
+  for (int fd : {toChild[0], outPipe[1], errPipe[1]}) ::close(fd);
   ::signal(SIGPIPE, SIG_IGN);
 
   // Feed the input and gather the output together, so that neither side
   // can block the other.
-  RunResult result;
+  CommandResult result;
   std::size_t written = 0;
   int inFd = toChild[1];
-  if (input.empty()) {
+  if (options.input.empty()) {
     ::close(inFd);
     inFd = -1;
   } else {
     ::fcntl(inFd, F_SETFL, O_NONBLOCK);
   }
-  char buffer[4096];
+  int outFd = outPipe[0], errFd = errPipe[0];
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.deadlineSeconds);
   auto killAtDeadline = [&]() {
     if (std::chrono::steady_clock::now() < deadline) return false;
@@ -110,46 +137,44 @@ RunResult RunProgram(const std::string& program, const std::filesystem::path& di
     result.timedOut = true;
     return true;
   };
-  for (;;) {
-    fd_set readable, writable;
-    FD_ZERO(&readable);
-    FD_ZERO(&writable);
-    FD_SET(fromChild[0], &readable);
-    int maxFd = fromChild[0];
-    if (inFd >= 0) {
-      FD_SET(inFd, &writable);
-      maxFd = std::max(maxFd, inFd);
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
-    struct timeval wait;
-    wait.tv_sec = left.count() > 0 ? static_cast<time_t>(left.count() / 1000000) : 0;
-    wait.tv_usec = left.count() > 0 ? static_cast<suseconds_t>(left.count() % 1000000) : 0;
-    const int ready = ::select(maxFd + 1, &readable, &writable, nullptr, &wait);
-    if (ready < 0) {
+  char buffer[65536];
+  while (outFd >= 0 || errFd >= 0) {
+    if (killAtDeadline()) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd fds[3];
+    nfds_t count = 0;
+    if (outFd >= 0) fds[count++] = {outFd, POLLIN, 0};
+    if (errFd >= 0) fds[count++] = {errFd, POLLIN, 0};
+    if (inFd >= 0) fds[count++] = {inFd, POLLOUT, 0};
+    if (::poll(fds, count, static_cast<int>(std::max<int64_t>(left.count(), 1))) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (ready == 0) {
-      if (killAtDeadline()) break;
-      continue;
-    }
-    if (inFd >= 0 && FD_ISSET(inFd, &writable)) {
-      ssize_t put = ::write(inFd, input.data() + written, input.size() - written);
-      if (put > 0) written += static_cast<std::size_t>(put);
-      if (put < 0 && errno != EAGAIN) written = input.size();
-      if (written >= input.size()) {
-        ::close(inFd);
-        inFd = -1;
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == inFd) {
+        const ssize_t put = ::write(inFd, options.input.data() + written, options.input.size() - written);
+        if (put > 0) written += static_cast<std::size_t>(put);
+        if ((put < 0 && errno != EAGAIN) || written >= options.input.size()) {
+          ::close(inFd);
+          inFd = -1;
+        }
+        continue;
+      }
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      std::string& sink = fds[i].fd == outFd ? result.out : result.err;
+      if (got > 0) {
+        sink.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        (fds[i].fd == outFd ? outFd : errFd) = -1;
       }
     }
-    if (FD_ISSET(fromChild[0], &readable)) {
-      ssize_t got = ::read(fromChild[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      result.output.append(buffer, static_cast<std::size_t>(got));
-    }
   }
-  if (inFd >= 0) ::close(inFd);
-  ::close(fromChild[0]);
+  for (int fd : {inFd, outFd, errFd}) {
+    if (fd >= 0) ::close(fd);
+  }
   // A program that closed its output may still run: it gets until the
   // deadline too.
   int status = 0;
@@ -164,6 +189,13 @@ RunResult RunProgram(const std::string& program, const std::filesystem::path& di
   return result;
 }
 
+CommandResult RunProgram(const std::string& program, const std::filesystem::path& directory,
+                         const std::string& input, CommandOptions options) {
+  options.input = input;
+  options.mergeErrors = true;
+  return RunCommand(program, {}, directory, options);
+}
+
 namespace {
 
 // Paths the build gives the test programs; the environment may override them.
@@ -172,6 +204,9 @@ struct BuiltInPath {
   const char* path;
 };
 const BuiltInPath kBuiltInPaths[] = {
+#ifdef STREET_STREETMAP
+    {"STREETMAP", STREET_STREETMAP},
+#endif
 #ifdef STREET_MAPGEN
     {"MAPGEN", STREET_MAPGEN},
 #endif

@@ -48,20 +48,20 @@ class ProgramTest : public ::testing::Test {
   // `program`: the variable that names the program (MAPGEN, MAPDUMP).
   explicit ProgramTest(const char* program) : program_(program) {}
 
-  RunResult Run(const std::string& input, const RunOptions& options = {}) {
+  CommandResult Run(const std::string& input, const CommandOptions& options = {}) {
     return RunProgram(ProgramPath(program_), dir_.path(), input, options);
   }
   // The other program, in the same directory.
-  RunResult RunOther(const char* program, const std::string& input, const RunOptions& options = {}) {
+  CommandResult RunOther(const char* program, const std::string& input, const CommandOptions& options = {}) {
     return RunProgram(ProgramPath(program), dir_.path(), input, options);
   }
   // What the run printed after the first `marker`.
-  static std::string After(const RunResult& result, const std::string& marker) {
-    const std::size_t at = result.output.find(marker);
-    return at == std::string::npos ? "<no " + marker + ">" : result.output.substr(at + marker.size());
+  static std::string After(const CommandResult& result, const std::string& marker) {
+    const std::size_t at = result.out.find(marker);
+    return at == std::string::npos ? "<no " + marker + ">" : result.out.substr(at + marker.size());
   }
   // What the run printed after the address question.
-  static std::string AfterQuestion(const RunResult& result) { return After(result, kAddressQuestion); }
+  static std::string AfterQuestion(const CommandResult& result) { return After(result, kAddressQuestion); }
 
   TempDir dir_;
 
