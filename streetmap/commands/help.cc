@@ -77,8 +77,8 @@ class StreetmapHelp : public CLI::FormatterBase {
     for (const CLI::App* command : app->get_subcommands({})) {
       commands.push_back({command->get_name(), command->get_description()});
     }
-    std::vector<std::string> usage = {"Usage:", name};
-    if (!commands.empty()) usage.insert(usage.end(), {"COMMAND", "[ARGUMENTS]"});
+    std::vector<std::string> usage;  // the words after "Usage: streetmap draw"
+    if (!commands.empty()) usage = {"COMMAND", "[ARGUMENTS]"};
     const auto isFlagOfTheProgram = [app](const CLI::Option* option) {
       return option == app->get_help_ptr() || option == app->get_version_ptr();
     };
@@ -92,7 +92,7 @@ class StreetmapHelp : public CLI::FormatterBase {
       const std::string value = TakesValue(*option) ? " " + option->get_type_name() : "";
       options.push_back({OptionNames(*option) + value, OptionDescription(*option)});
       if (isFlagOfTheProgram(option)) continue;
-      const std::string& first =
+      const std::string first =
           option->get_snames().empty() ? "--" + option->get_lnames().front() : "-" + option->get_snames().front();
       usage.push_back(option->get_required() ? first + value : "[" + first + value + "]");
     }
@@ -102,9 +102,9 @@ class StreetmapHelp : public CLI::FormatterBase {
 
     std::string out;
     if (!app->get_description().empty()) AppendWrapped(out, "", Words(app->get_description()), 0);
-    // The usage line goes on under the first argument.
-    const std::size_t usageIndent = usage[0].size() + 1 + name.size() + 1;
-    AppendWrapped(out, usage[0] + " " + name, {usage.begin() + 2, usage.end()}, usageIndent);
+    // The usage line goes on under its first argument.
+    const std::string head = "Usage: " + name;
+    AppendWrapped(out, head, usage, head.size() + 1);
     std::size_t column = 0;
     for (const auto& section : sections) {
       for (const Row& row : section.second) column = std::max(column, 2 + row.left.size() + 2);
