@@ -57,10 +57,8 @@ int RunBuild(const BuildOptions& options) {
 
 }  // namespace
 
-void AddBuildCommand(CLI::App& program, int& status) {
+void SetUpBuildCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<BuildOptions>();
-  CLI::App* command =
-      program.add_subcommand("build", "build a street file from a street text file, as mapgen does");
   command->add_option("STREETS.txt", options->input, "the street text file")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
   command->add_option("-o,--output", options->output, "the street file to write, or - for standard output")

@@ -42,10 +42,8 @@ int RunCheck(const CheckOptions& options) {
 
 }  // namespace
 
-void AddCheckCommand(CLI::App& program, int& status) {
+void SetUpCheckCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<CheckOptions>();
-  CLI::App* command =
-      program.add_subcommand("check", "check a street text file or a street file and list every problem");
   command->add_option("FILE", options->input, "a street text file or a street file")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
   command->callback([options, &status] { status = RunCheck(*options); });

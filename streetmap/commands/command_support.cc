@@ -20,7 +20,7 @@ void PrintError(std::string_view message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void UsageError(const std::string& message) { throw CLI::ValidationError(message); }
+void UsageError(const std::string& message) { throw InvalidUsage(message); }
 
 bool ReadInput(const std::string& path, std::string& bytes) {
   std::string error;
@@ -193,7 +193,8 @@ CLI::Validator WholeNumberFrom(long long min, long long max) {
         text = std::to_string(value);
         return std::string();
       },
-      "INT in " + range, "whole number");
+      // No description: the option's value name (N) says it in the help.
+      "", "whole number");
 }
 
 CLI::Option* AddMapInfoInput(CLI::App& command, std::string& path) {
@@ -204,7 +205,7 @@ CLI::Option* AddMapInfoInput(CLI::App& command, std::string& path) {
 CLI::Option* AddEncodingOption(CLI::App& command, std::string& name) {
   name = kDefaultCodePage;
   return command
-      .add_option("--encoding", name, "code page of the names and the title (any name iconv knows)")
+      .add_option("--encoding", name, "the code page of the names and the title: any name iconv knows")
       ->type_name("NAME")
       ->capture_default_str();
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,8 +24,14 @@ namespace streetmap {
 // "streetmap: message" and a line end on standard error.
 void PrintError(std::string_view message);
 
-// A usage error found after parsing (a bad option value): the program ends
-// with the usage error status, 2.
+// A usage error found after parsing (a bad option value): main reports it
+// as the parser's own, with the usage error status, 2.
+class InvalidUsage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws InvalidUsage with the message.
 [[noreturn]] void UsageError(const std::string& message);
 
 // Reads a whole input file; false after printing the reason.

@@ -1,18 +1,10 @@
 #pragma once
-// The subcommands of streetmap. Each adds its parser to the program's and,
-// when it is the one chosen, runs and sets `status`: 0 success, 1 failure
-// (usage errors are the parser's, status 2).
+// What every subcommand's file gives: a set-up function, declared beside
+// its row of the table in main.cc,
+//   void SetUpNameCommand(CLI::App* command, int& status);
+// that adds the command's arguments and options to `command` (made by main
+// with the name and the one-line summary of the row) and, as its callback,
+// the run, which sets `status`: 0 success, 1 failure. A usage error is the
+// parser's, or UsageError's (command_support.h): status 2.
 
 #include <CLI/CLI.hpp>
-
-namespace streetmap {
-
-void AddBuildCommand(CLI::App& program, int& status);
-void AddDumpCommand(CLI::App& program, int& status);
-void AddInfoCommand(CLI::App& program, int& status);
-void AddCheckCommand(CLI::App& program, int& status);
-void AddDrawCommand(CLI::App& program, int& status);
-void AddExportCommand(CLI::App& program, int& status);
-void AddImportCommand(CLI::App& program, int& status);
-
-}  // namespace streetmap

@@ -171,24 +171,25 @@ int RunDraw(const DrawArguments& a) {
 
 }  // namespace
 
-void AddDrawCommand(CLI::App& program, int& status) {
+void SetUpDrawCommand(CLI::App* command, int& status) {
   auto arguments = std::make_shared<DrawArguments>();
-  CLI::App* command = program.add_subcommand(
-      "draw", "Draw a map (a street file or a street text file) as PNG, SVG, PDF or an HTML page");
   command->add_option("MAP", arguments->map, "street file or street text file")->required();
   AddMapInfoInput(*command, arguments->mapInfo);
   command->add_option("-o,--output", arguments->output,
                       "the picture, or - for standard output; its extension gives the format: .png .svg .pdf .html")
       ->required()
-      ->type_name("OUT");
+      ->type_name("OUT.png");
   command->add_option("-f,--format", arguments->format, "the format whatever the output's name: png, svg, pdf or html")
       ->type_name("FORMAT");
   command->add_option("--width", arguments->width, "width in pixels (points for PDF), default 1600")
-      ->transform(WholeNumberFrom(16, kMaxPictureSide));
+      ->transform(WholeNumberFrom(16, kMaxPictureSide))
+      ->type_name("N");
   command->add_option("--height", arguments->height, "height in pixels (points for PDF), default from the map's shape")
-      ->transform(WholeNumberFrom(16, kMaxPictureSide));
+      ->transform(WholeNumberFrom(16, kMaxPictureSide))
+      ->type_name("N");
   command->add_flag("--y-down", arguments->yDown, "y grows downwards, as on a screen (default: north up)");
-  command->add_option("--style", arguments->style, "style table: one line per class, CLASS #RRGGBB WIDTH");
+  command->add_option("--style", arguments->style, "style table: one line per class, CLASS #RRGGBB WIDTH")
+      ->type_name("FILE");
   command->add_flag("--no-labels", arguments->noLabels, "leave out the street names");
   AddEncodingOption(*command, arguments->encoding);
   command->add_flag("-a,--addresses", arguments->addresses, "the address range at each end of a segment");

@@ -55,9 +55,8 @@ int RunDump(const DumpOptions& options) {
 
 }  // namespace
 
-void AddDumpCommand(CLI::App& program, int& status) {
+void SetUpDumpCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<DumpOptions>();
-  CLI::App* command = program.add_subcommand("dump", "dump a street file as street text, as mapdump does");
   command->add_option("IN.str", options->input, "the street file")->required()->type_name("");
   command->add_option("-o,--output", options->output, "the street text file to write (default, or -: standard output)")
       ->type_name("STREETS.txt");

@@ -165,17 +165,15 @@ int RunExport(const ExportOptions& options) {
 
 }  // namespace
 
-void AddExportCommand(CLI::App& program, int& status) {
+void SetUpExportCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<ExportOptions>();
-  CLI::App* command = program.add_subcommand(
-      "export", "write a map as a line layer of a GIS format, one feature per segment");
   command->add_option("MAP", options->map, "a street file, or a street text file")
       ->required()
       ->type_name("");
   command->add_option("-o,--output", options->output,
                       "the GIS file, or - for standard output; its extension names the format unless -f does")
       ->required()
-      ->type_name("OUT");
+      ->type_name("OUT.gpkg");
   AddMapInfoInput(*command, options->mapInfo);
   command->add_option("-f,--format", options->format,
                       "GDAL's driver name: GPKG, GeoJSON, \"ESRI Shapefile\", CSV, FlatGeobuf ...")

@@ -180,17 +180,15 @@ int RunImport(const ImportOptions& options) {
 
 }  // namespace
 
-void AddImportCommand(CLI::App& program, int& status) {
+void SetUpImportCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<ImportOptions>();
-  CLI::App* command = program.add_subcommand(
-      "import", "make a street file of a line layer of any GIS format GDAL reads");
   command->add_option("SRC", options->source, "the GIS file (GeoPackage, GeoJSON, Shapefile ...)")
       ->required()
       ->type_name("");
   command->add_option("-o,--output", options->output,
                       "the street file (- for standard output), or a street text file (.txt) with its .inf file")
       ->required()
-      ->type_name("OUT");
+      ->type_name("OUT.str");
   command->add_option("--layer", options->layer,
                       "the layer to read (default: streets, else the first with geometry)")
       ->type_name("NAME");

@@ -62,10 +62,8 @@ int RunInfo(const InfoOptions& options) {
 
 }  // namespace
 
-void AddInfoCommand(CLI::App& program, int& status) {
+void SetUpInfoCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<InfoOptions>();
-  CLI::App* command = program.add_subcommand(
-      "info", "describe a street file or a street text file: counts, extent, title, parameters, classes");
   command->add_option("MAP", options->input, "a street file or a street text file")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
   command->add_flag("--json", options->json, "write JSON instead of text");

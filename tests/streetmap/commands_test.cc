@@ -195,6 +195,9 @@ struct InputFailure {
   std::string message;  // the last line on standard error
 };
 
+// A failure report names the case by its label, not by its bytes.
+void PrintTo(const InputFailure& c, std::ostream* out) { *out << c.label; }
+
 class InputFailures : public StreetmapTest, public ::testing::WithParamInterface<InputFailure> {};
 
 TEST_P(InputFailures, StatusOneWithTheNameAndTheReasonAndNoOutput) {

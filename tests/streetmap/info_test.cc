@@ -99,6 +99,9 @@ struct InfoFailure {
   std::string message;
 };
 
+// A failure report names the case by its label, not by its bytes.
+void PrintTo(const InfoFailure& c, std::ostream* out) { *out << c.label; }
+
 class InfoFailures : public StreetmapTest, public ::testing::WithParamInterface<InfoFailure> {};
 
 TEST_P(InfoFailures, StatusOneWithTheFileNameAndReason) {

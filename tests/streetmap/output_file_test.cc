@@ -151,6 +151,9 @@ struct Place {
   std::string pathOrError;  // relative to the scratch directory; "$" stands for it
 };
 
+// A failure report names the case by its label, not by its bytes.
+void PrintTo(const Place& c, std::ostream* out) { *out << c.label; }
+
 class OutputPlaces : public ::testing::TestWithParam<Place> {};
 
 TEST_P(OutputPlaces, ResolveAsTheKernelWould) {

@@ -45,6 +45,9 @@ struct Failure {
   std::string message;
 };
 
+// A failure report names the case by its label, not by its bytes.
+void PrintTo(const Failure& c, std::ostream* out) { *out << c.label; }
+
 class OutputFailures : public Outputs, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(OutputFailures, StatusOneAndNothingLeft) {
