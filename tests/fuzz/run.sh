@@ -31,7 +31,7 @@ for target in "${targets[@]}"; do
     failed+=("$target")
     tail -40 "$work/$target/log"
     mkdir -p "$bin/../findings"
-    cp "$work/$target/findings/"* "$bin/../findings/" 2>/dev/null && echo "   the input is in $bin/../findings/"
+    cp "$work/$target/findings/"* "$bin/../findings/" 2>"$work/$target/cp.log" && echo "   the input is in $bin/../findings/"
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then

@@ -30,7 +30,7 @@ fail() {
 }
 
 need() {
-  command -v "$1" >/dev/null || fail "$1 is not installed (Debian package: $2)"
+  command -v "$1" >"$work/need.log" || fail "$1 is not installed (Debian package: $2)"
 }
 
 # Every message of mandoc's lint, down to style hints, fails the page.
@@ -47,7 +47,7 @@ check_man_lint() {
   need mandoc mandoc
   # The check itself must see a fault: an unknown macro and a missing date.
   printf '.TH BROKEN 1\n.SH NAME\nbroken \\- a page\n.XX\n' > "$work/broken.1"
-  if lint_page "$work/broken.1" 2>/dev/null; then fail "mandoc -Tlint found nothing in a broken page"; fi
+  if lint_page "$work/broken.1" 2>"$work/broken-lint.log"; then fail "mandoc -Tlint found nothing in a broken page"; fi
   for page in "${pages[@]}"; do
     lint_page "$page" || fail "mandoc -Tlint reports on $page"
   done
@@ -263,7 +263,7 @@ check_lintian() {  # DEB
   local broken="$work/broken"
   dpkg-deb -R "$1" "$broken"
   rm "$broken/usr/share/doc/streetmap/copyright"
-  dpkg-deb -b "$broken" "$work/broken.deb" > /dev/null
+  dpkg-deb -b "$broken" "$work/broken.deb" > "$work/dpkg-deb.log"
   lintian --fail-on error "$work/broken.deb" > "$work/lintian.log" 2>&1 &&
     fail "lintian found no error in a package without copyright: $(cat "$work/lintian.log")"
   grep -q "^E: streetmap: no-copyright-file" "$work/lintian.log" ||
@@ -280,9 +280,9 @@ check_package_maintainer() {
   need git git
   local copy="$work/clone" home="$work/home"
   mkdir -p "$copy" "$home"
-  (cd "$source_dir" && git ls-files -co --exclude-standard -z 2>/dev/null ||
+  (cd "$source_dir" && git ls-files -co --exclude-standard -z 2>"$work/ls-files.log" ||
       find . \( -name '.git' -o -name 'build*' \) -prune -o -type f -print0) |
-    (cd "$source_dir" && xargs -0 cp --parents -t "$copy" 2>/dev/null) || true
+    (cd "$source_dir" && xargs -0 cp --parents -t "$copy" 2>"$work/copy.log") || true
   [ -f "$copy/CMakeLists.txt" ] || fail "could not copy the source tree"
   git -C "$copy" init -q
   git -C "$copy" config user.name "Someone Else"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "process/mapdump_support.h"
+#include "support/device_nodes.h"
 #include "support/street_file_builder.h"
 
 namespace street_test {
@@ -180,6 +181,7 @@ TEST_F(MapdumpFaults, AStaleTemporaryFileOnEveryWayOut) {
   foreign.header = "Street Atlas Version 3.0";
   dir_.Write("foreign.str", foreign.Bytes());
   dir_.Write("plain.str", InputStreetFile(false));
+  MakeDevice(dir_.path(), "full", Device::full);
   struct Case {
     std::string answers;
     int status;
@@ -190,8 +192,8 @@ TEST_F(MapdumpFaults, AStaleTemporaryFileOnEveryWayOut) {
       {Answers("in.str", "in.str", "out.inf", 'y'), 1, "-"},
       {Answers("missing.str", "out.txt", "out.inf", 'y'), 1, "-"},
       {Answers("foreign.str", "out.txt", "out.inf", 'y'), 1, "-"},
-      {Answers("in.str", "/dev/full", "out.inf", 'y'), 1, "-"},
-      {Answers("in.str", "out.txt", "/dev/full", 'y'), 1, kTextWithAddresses},
+      {Answers("in.str", "full", "out.inf", 'y'), 1, "-"},
+      {Answers("in.str", "out.txt", "full", 'y'), 1, kTextWithAddresses},
       {Answers("plain.str", "out.txt", "out.inf", 'y'), 0, kTextWithout},
       {Answers("in.str", "out.txt", "out.inf", 'y'), 0, kTextWithAddresses},
   };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mapgen_support.h"
+#include "support/device_nodes.h"
 #include "support/street_file_builder.h"
 
 namespace street_test {
@@ -155,7 +156,8 @@ TEST_F(MapgenFaults, ADiskThatFillsUpWhileTheAddressRecordsAreGathered) {
 // link points to a file or to a device that takes no byte.
 TEST_F(MapgenFaults, AStaleTemporaryLinkIsNotFollowed) {
   dir_.Write("precious.txt", "keep me");
-  for (const char* target : {"precious.txt", "/dev/full"}) {
+  MakeDevice(dir_.path(), "full", Device::full);
+  for (const char* target : {"precious.txt", "full"}) {
     ASSERT_EQ(::symlink(target, (dir_ / "mapgen.tmp").c_str()), 0);
     CommandResult result = Run("s.txt\ninfo.txt\nout.str\ny");
     EXPECT_EQ(result.status, 0) << target;
@@ -211,11 +213,12 @@ TEST_F(MapgenFaults, AStaleTemporaryFileOnEveryWayOut) {
       {"s.txt\n\ns.txt\ny", 1, false},                    // the name check
       {"none.txt\n\nout.str\ny", 1, false},               // a street text file that is not there
       {"bad.txt\n\nout.str\ny", 1, false},                // a refused line
-      {"s.txt\ninfo.txt\n/dev/full\ny", 1, false},        // a full disk
+      {"s.txt\ninfo.txt\nfull\ny", 1, false},             // a full disk
       {"s.txt\ninfo.txt\nout.str\nn", 0, true},
       {"s.txt\ninfo.txt\nout.str\ny", 0, true},
   };
   dir_.Write("bad.txt", "1 2 3 4 5 A\n1 2 3\n");
+  MakeDevice(dir_.path(), "full", Device::full);
   for (const Case& c : cases) {
     dir_.Write("mapgen.tmp", std::string(2000, 'J'));
     CommandResult result = Run(c.answers);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "process/mapdump_support.h"
+#include "support/device_nodes.h"
 
 namespace street_test {
 namespace {
@@ -173,16 +174,17 @@ TEST_F(MapdumpRun, AnOutputThatCannotBeCreated) {
 TEST_F(MapdumpRun, AFullDiskWhileWritingEitherTextFile) {
   const std::string writing = kSampleCounts + "\nCreating a temporary file...\nWriting streets...";
   dir_.Write("in.str", SampleParts().Bytes());
-  CommandResult text = Run(Answers("in.str", "/dev/full", "out.inf", 'y'));
+  MakeDevice(dir_.path(), "full", Device::full);
+  CommandResult text = Run(Answers("in.str", "full", "out.inf", 'y'));
   EXPECT_EQ(text.status, 1);
-  EXPECT_EQ(AfterReading(text), writing + ReadError("/dev/full"));
-  EXPECT_EQ(dir_.List(), std::vector<std::string>{"in.str"});
+  EXPECT_EQ(AfterReading(text), writing + ReadError("full"));
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"full", "in.str"}));
 
-  CommandResult info = Run(Answers("in.str", "out.txt", "/dev/full", 'y'));
+  CommandResult info = Run(Answers("in.str", "out.txt", "full", 'y'));
   EXPECT_EQ(info.status, 1);
   EXPECT_EQ(AfterReading(info), writing + "*** Problem writing inf file ***bye!");
   EXPECT_EQ(dir_.Read("out.txt"), kSampleTextWithAddresses);
-  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.str", "out.txt"}));
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"full", "in.str", "out.txt"}));
 }
 
 // A file size limit makes a write fail part way, as a disk that fills up.

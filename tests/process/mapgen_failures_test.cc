@@ -1,10 +1,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "mapgen_support.h"
+#include "support/device_nodes.h"
 
 namespace street_test {
 namespace {
@@ -167,9 +169,11 @@ TEST_F(MapgenTest, AnOutputThatCannotBeCreated) {
 
 TEST_F(MapgenTest, AFullDiskWhileWritingTheStreetFile) {
   dir_.Write("s.txt", "1 2 3 4 5 A\n");
-  CommandResult full = Run("s.txt\n\n/dev/full\nn");
+  MakeDevice(dir_.path(), "full", Device::full);
+  CommandResult full = Run("s.txt\n\nfull\nn");
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(AfterQuestion(full), kAnswerNo + kReading + kWriting + "*** Read/Write Error on file: /dev/full ***");
+  EXPECT_EQ(AfterQuestion(full), kAnswerNo + kReading + kWriting + "*** Read/Write Error on file: full ***");
+  std::filesystem::remove(dir_ / "full");
 
   // 150 bytes hold the header, both counts, the record and the name entry,
   // but not the title block.
@@ -231,13 +235,14 @@ TEST_F(MapgenTest, ParametersThatDoNotFitAreRefused) {
 
 TEST_F(MapgenTest, EndlessInputsDoNotHang) {
   dir_.Write("s.txt", "1 2 3 4 5 A\n");
+  const std::filesystem::path zero = MakeDevice(dir_.path(), "zero", Device::zero);
   // A street text file that never ends a line is refused at its first line.
-  CommandResult text = Run("/dev/zero\n\nout.str\nn");
+  CommandResult text = Run("zero\n\nout.str\nn");
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(AfterQuestion(text),
             kAnswerNo + kReading + "\n*** Line longer than 203 characters in input line number: 1 ***\n \n");
   // A map information file whose title line never ends counts as ended there.
-  CommandResult info = Run("s.txt\n/dev/zero\nout.str\nn");
+  CommandResult info = Run("s.txt\nzero\nout.str\nn");
   EXPECT_EQ(info.status, 0);
   EXPECT_EQ(dir_.Read("out.str"),
             StreetFile(0, Bytes({1, 0, 3, 0, 2, 0, 4, 0, 0, 0, 5, 0}), 0, Entry("A"), "",
@@ -245,7 +250,7 @@ TEST_F(MapgenTest, EndlessInputsDoNotHang) {
   EXPECT_FALSE(dir_.Exists("mapgen.tmp"));
   // Answers from a device of zeros are refused at the first byte.
   CommandOptions zeros;
-  zeros.inputFile = "/dev/zero";
+  zeros.inputFile = zero.string();
   CommandResult answers = Run("", zeros);
   EXPECT_EQ(answers.status, 1);
   const std::string message = "\n*** A file name may not hold a zero byte ***";

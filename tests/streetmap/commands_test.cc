@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "streetmap/streetmap_fixture.h"
+#include "support/device_nodes.h"
 
 namespace street_test {
 namespace {
@@ -204,11 +205,12 @@ TEST_P(InputFailures, StatusOneWithTheNameAndTheReasonAndNoOutput) {
   std::filesystem::create_directory(dir_ / "directory");
   dir_.Write("streets.txt", kClean);
   dir_.Write("text.str", kClean);
+  MakeDevice(dir_.path(), "zero", Device::zero);
   CommandResult result = Streetmap(GetParam().arguments);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, GetParam().message + "\n");
-  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"directory", "streets.txt", "text.str"}));
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"directory", "streets.txt", "text.str", "zero"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputFailure{"CheckMissingInput", {"check", "none.txt"}, "streetmap: none.txt: No such file or directory"},
         InputFailure{"CheckMissingMapInfo", {"check", "streets.txt", "-i", "none.inf"},
                      "streetmap: none.inf: No such file or directory"},
-        InputFailure{"CheckEndlessInput", {"check", "/dev/zero"}, "streetmap: /dev/zero: File too large"}),
+        InputFailure{"CheckEndlessInput", {"check", "zero"}, "streetmap: zero: File too large"}),
     [](const ::testing::TestParamInfo<InputFailure>& info) { return info.param.label; });
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "streetmap/streetmap_fixture.h"
+#include "support/device_nodes.h"
 #include "support/immutable_file.h"
 
 namespace street_test {
@@ -44,13 +44,15 @@ class OutputContract : public StreetmapTest {
     }
     return files;
   }
-  // A run of streetmap that goes on beside the test; its output and errors
-  // are not kept.
+  // A run of streetmap that goes on beside the test; its standard streams
+  // are a null device of the test's own, outside the directory of the run.
   pid_t Start(const std::vector<std::string>& arguments, const std::string& setting = "") {
+    const std::filesystem::path device = streams_ / "null";
+    if (!std::filesystem::exists(device)) MakeDevice(streams_.path(), "null", Device::null);
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(dir_.path().c_str()) != 0) _exit(126);
-    int null = open("/dev/null", O_RDWR);
+    int null = open(device.c_str(), O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
@@ -63,6 +65,7 @@ class OutputContract : public StreetmapTest {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  TempDir streams_;
 };
 
 bool IsLink(const char* path) {
@@ -100,7 +103,7 @@ TEST_F(OutputContract, FifosAndDevicesAreWrittenIntoNeverReplaced) {
   ASSERT_EQ(Streetmap({"export", "town.str", "-o", "plain.geojson"}).status, 0);
   ASSERT_EQ(mkfifo((dir_ / "p.geojson").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((dir_ / "p.str").c_str(), 0600), 0);
-  ASSERT_EQ(mknod((dir_ / "n.geojson").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  MakeDevice(dir_.path(), "n.geojson", Device::null);
   auto readFifo = [&](const char* name, std::string& got) {
     return std::thread([this, name, &got] {
       std::ifstream in(dir_ / name, std::ios::binary);

@@ -5,7 +5,6 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/device_nodes.h"
 #include "support/immutable_file.h"
 #include "support/process_runner.h"
 
 namespace streetmap {
 namespace {
 
+using street_test::Device;
+using street_test::MakeDevice;
 using street_test::SetImmutable;
 using street_test::TempDir;
 
@@ -71,8 +73,9 @@ TEST(OutputFile, ReadsWholeAndRefusesEndlessInputs) {
   close(ends[0]);
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(bytes, big);
-  EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes, error));
-  EXPECT_EQ(error, "/dev/zero: File too large");
+  const std::string zero = MakeDevice(dir.path(), "zero", Device::zero).string();
+  EXPECT_FALSE(ReadWholeFile(zero, bytes, error));
+  EXPECT_EQ(error, zero + ": File too large");
   EXPECT_FALSE(ReadWholeFile((dir / "none").string(), bytes, error));
   EXPECT_EQ(error, (dir / "none").string() + ": No such file or directory");
 }
@@ -109,8 +112,7 @@ TEST(OutputFile, ASetIsReplacedWholeAndItsStaleMembersRemoved) {
 
 TEST(OutputFile, DevicesAndFifosAreWrittenIntoNeverReplaced) {
   TempDir dir;
-  // A null device of our own, in the scratch directory.
-  ASSERT_EQ(mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  MakeDevice(dir.path(), "null", Device::null);
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   std::string got;
   std::thread reader([&] {

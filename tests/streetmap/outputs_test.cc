@@ -11,6 +11,7 @@
 
 #include "streetmap/random_maps.h"
 #include "streetmap/streetmap_fixture.h"
+#include "support/device_nodes.h"
 
 namespace street_test {
 namespace {
@@ -53,18 +54,19 @@ class OutputFailures : public Outputs, public ::testing::WithParamInterface<Fail
 TEST_P(OutputFailures, StatusOneAndNothingLeft) {
   std::filesystem::create_directory(dir_ / "directory");
   dir_.Write("plain", kOld);
+  MakeDevice(dir_.path(), "full", Device::full);
   CommandResult result = Build(GetParam().output);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(LastLine(result.err), "streetmap: " + GetParam().output + ": " + GetParam().message + "\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "directory"));
   EXPECT_EQ(dir_.Read("plain"), kOld);
-  ExpectFiles({"directory", "plain"});
+  ExpectFiles({"directory", "full", "plain"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Streetmap, OutputFailures,
-    ::testing::Values(Failure{"FullDevice", "/dev/full", "No space left on device"},
+    ::testing::Values(Failure{"FullDevice", "full", "No space left on device"},
                       Failure{"Directory", "directory", "Is a directory"},
                       Failure{"InAMissingDirectory", "missing/town.str", "No such file or directory"},
                       Failure{"UnderAFile", "plain/town.str", "Not a directory"}),
@@ -154,7 +156,7 @@ TEST_F(Outputs, DumpOfBothFilesIsWholeOrNothing) {
 
 TEST_F(Outputs, DumpToAFullStandardOutput) {
   CommandOptions options;
-  options.standardOutput = "/dev/full";
+  options.standardOutput = MakeDevice(dir_.path(), "full", Device::full).string();
   CommandResult result = Streetmap({"dump", "mapgen.str"}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "streetmap: standard output: No space left on device\n");
@@ -212,6 +214,10 @@ bool HoldsAnUnnamedFile(pid_t pid, const std::filesystem::path& directory) {
 // information goes to a FIFO that nobody reads, so the run waits there with
 // the street text already written into its file with no name.
 TEST_F(Outputs, ASignalLeavesNoTemporaryFile) {
+  // The run's standard input and errors: a null device of the test's own,
+  // outside the directory of the run.
+  TempDir streams;
+  const std::filesystem::path device = MakeDevice(streams.path(), "null", Device::null);
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     dir_.Write("back.txt", kOld);
     ASSERT_EQ(mkfifo((dir_ / "info.fifo").c_str(), 0600), 0);
@@ -219,7 +225,7 @@ TEST_F(Outputs, ASignalLeavesNoTemporaryFile) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       if (chdir(dir_.path().c_str()) != 0) _exit(126);
-      int null = open("/dev/null", O_RDWR);
+      int null = open(device.c_str(), O_RDWR);
       dup2(null, 0);
       dup2(null, 2);
       const std::string program = StreetmapPath();

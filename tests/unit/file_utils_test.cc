@@ -8,11 +8,14 @@
 #include <string>
 
 #include "common/file_system.h"
+#include "support/device_nodes.h"
 #include "support/process_runner.h"
 
 namespace street {
 namespace {
 
+using street_test::Device;
+using street_test::MakeDevice;
 using street_test::TempDir;
 
 TEST(DriveOfFileName, ReadsTheDrivePrefix) {
@@ -83,7 +86,8 @@ TEST_F(AppendFileTailTest, RefusalsAndTheEmptyTail) {
 
 TEST_F(AppendFileTailTest, AFailedWriteIsAFailedCopy) {
   dir_.Write("src", std::string(1000, 'x'));
-  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 0, "/dev/full", transfer), 0);
+  MakeDevice(dir_.path(), "full", Device::full);
+  EXPECT_EQ(AppendFileTail(Path("src").c_str(), 0, Path("full").c_str(), transfer), 0);
 }
 
 TEST(SameFile, NamesOfOneFile) {
@@ -141,9 +145,11 @@ TEST(BufferedFile, GathersWritesAndServesReads) {
 }
 
 TEST(BufferedFile, APendingWriteThatFailsIsReportedAtClose) {
+  TempDir dir;
+  const std::string full = MakeDevice(dir.path(), "full", Device::full).string();
   uint8_t buffer[64];
   File file;
-  ASSERT_TRUE(file.Open("/dev/full", OpenMode::create));
+  ASSERT_TRUE(file.Open(full.c_str(), OpenMode::create));
   file.UseBuffer(buffer, sizeof buffer);
   uint8_t bytes[10] = {};
   EXPECT_TRUE(file.Write(bytes, sizeof bytes));

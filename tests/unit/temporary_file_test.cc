@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <string>
 
+#include "support/device_nodes.h"
 #include "support/process_runner.h"
 
 namespace street {
 namespace {
 
+using street_test::Device;
+using street_test::MakeDevice;
 using street_test::TempDir;
 
 ino_t InodeOf(const std::string& name) {
@@ -80,9 +83,11 @@ TEST(TemporaryFile, ALinkIsRemovedAndNeverFollowed) {
   EXPECT_EQ(dir.Read("target.txt"), "not to be emptied");
   RemoveTemporaryFile(name.c_str());
 
-  ASSERT_EQ(::symlink("/dev/null", name.c_str()), 0);
+  const std::filesystem::path null = MakeDevice(dir.path(), "null", Device::null);
+  ASSERT_EQ(::symlink(null.c_str(), name.c_str()), 0);
   RemoveTemporaryFile(name.c_str());  // a stale link goes at any exit
   EXPECT_FALSE(dir.Exists("x.tmp"));
+  EXPECT_TRUE(std::filesystem::is_character_file(null));
 }
 
 TEST(TemporaryFile, NothingToMake) {
