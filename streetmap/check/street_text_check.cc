@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "common/address_record.h"
+#include "common/file_system.h"
+#include "common/file_utils.h"
+#include "common/line_reader.h"
 #include "common/street_tables.h"
 #include "common/street_text_codec.h"
 #include "common/text_numbers.h"
@@ -18,8 +21,7 @@ using street::IsWhitespace;
 
 // mapgen's line buffer: 203 characters, the LF and the zero byte. A line
 // whose 205th byte comes before its LF is refused.
-constexpr std::size_t kLineBufferSize = street::kStreetLineBufferSize;
-constexpr std::size_t kLineKept = kLineBufferSize - 1;
+constexpr std::size_t kLineKept = street::kStreetLineBufferSize - 1;
 
 // Where a diagnostic of the current line goes.
 struct Place {
@@ -175,13 +177,12 @@ void CheckAddressPart(std::string_view part, std::size_t partOffset, const Place
 }
 
 // The error for a refused line, at the place of the fault.
-void ReportRefusal(street::LineError error, std::string_view text, const Place& at) {
+void ReportRefusal(street::StreetTextError error, std::string_view text, const Place& at) {
   Span words[5];
   std::size_t nameStart = 0;
   FindWords(text, words, nameStart);
   switch (error) {
-    case street::LineError::none: return;
-    case street::LineError::badLine: {
+    case street::StreetTextError::badLine: {
       if (std::all_of(text.begin(), text.end(), IsWhitespace)) {
         at.Error(0, "empty line: a line begins with four integers");
         return;
@@ -192,10 +193,10 @@ void ReportRefusal(street::LineError error, std::string_view text, const Place& 
       at.Error(WithinLine(text, start), "line does not begin with four integers");
       return;
     }
-    case street::LineError::classWordTooLong:
+    case street::StreetTextError::classWordTooLong:
       at.Error(words[4].start, "class word longer than 119 characters");
       return;
-    case street::LineError::addressWordTooLong: {
+    case street::StreetTextError::addressWordTooLong: {
       const std::size_t bar = text.find('|');
       std::size_t pos = bar + 1, start = pos;
       for (int k = 0; k < 5; ++k) {
@@ -207,8 +208,10 @@ void ReportRefusal(street::LineError error, std::string_view text, const Place& 
       at.Error(start, "address word longer than 99 characters");
       return;
     }
-    case street::LineError::nameTooLong:
+    case street::StreetTextError::nameTooLong:
       at.Error(nameStart, "street name longer than 29 characters");
+      return;
+    default:
       return;
   }
 }
@@ -295,117 +298,123 @@ std::string LinesNotConverted(int count) {
 
 }  // namespace
 
+namespace {
+
+// The checks of each line as the one reading hands it on: the errors of
+// refused lines, the warnings of taken ones, the map's address records,
+// line numbers and columns, and the lines past the end of the reading.
+class LineChecker : public street::StreetLineObserver {
+ public:
+  LineChecker(std::string_view text, const street::LineReader& reader, const std::string& fileName, StreetMap& map,
+              std::vector<SegmentColumns>& columns, DiagnosticList& report, LimitCut cut)
+      : text_(text), reader_(reader), fileName_(fileName), map_(map), columns_(columns), report_(report), cut_(cut) {}
+
+  bool Taken(const street::StreetLine& parsed, const char* line, int lineNumber, int index,
+             int classBefore) override {
+    const std::string_view visible = Visible(line, lineNumber);
+    const Place taken{fileName_, report_, lineNumber, index};
+    SegmentColumns place{};
+    if (CheckTakenLine(visible, parsed, classBefore, classLine_, taken, place)) classLine_ = lineNumber;
+    if (index < 0) return true;
+    map_.addresses.push_back(parsed.address);
+    map_.lineNumbers.push_back(lineNumber);
+    columns_.push_back(place);
+    return true;
+  }
+
+  bool Refused(street::StreetTextError error, const street::StreetLine& parsed, const char* line,
+               int lineNumber) override {
+    const Place at{fileName_, report_, lineNumber, -1};
+    if (error == street::StreetTextError::lineTooLong) {
+      at.Error(kLineKept - 1, "line longer than 203 characters");
+      return true;
+    }
+    const std::string_view visible = Visible(line, lineNumber);
+    if (error == street::StreetTextError::dittoWithoutName) {
+      at.Error(parsed.layout.nameStart, "ditto mark without an earlier street name");
+    } else if (error == street::StreetTextError::badLine && lineNumber == 1 &&
+               visible.starts_with(street::kUtf8ByteOrderMark)) {
+      at.Error(0, "the file begins with a UTF-8 byte-order mark, which mapgen reads as part of the first line: "
+                  "save the file without it");
+    } else {
+      ReportRefusal(error, visible, at);
+    }
+    return true;
+  }
+
+  void Ended(bool zeroByte, int lineNumber) override {
+    const Place at{fileName_, report_, lineNumber, -1};
+    if (zeroByte) {
+      at.Warn(0, "a line that begins with a zero byte ends the reading: " +
+                     LinesNotConverted(1 + LinesFrom(text_, Offset(reader_.Offset()))) + " from this one on");
+      return;
+    }
+    // The bytes after the last LF are no line for mapgen.
+    const std::string_view rest = text_.substr(Offset(reader_.LineStart()));
+    const bool holdsText =
+        std::any_of(rest.begin(), rest.end(), [](char c) { return !IsWhitespace(c) && c != '\0' && c != '\x1a'; });
+    if (holdsText) at.Warn(0, "the last line has no line end and is not converted");
+  }
+
+  void LimitReached(bool segments, int lineNumber) override {
+    const int dropped = LinesFrom(text_, Offset(reader_.Offset()));
+    if (dropped == 0) return;
+    const std::string limit = segments ? "the reading ends at the 4001-segment limit: "
+                                       : "the reading ends at the 1501-name limit: ";
+    if (cut_ == LimitCut::take) {
+      report_.Add({fileName_, lineNumber, 1, Severity::warning,
+                   limit + LinesNotConverted(dropped) + " from this one on", -1});
+    } else {
+      report_.Add({fileName_, lineNumber, 1, Severity::error,
+                   limit + (dropped == 1 ? "1 line" : std::to_string(dropped) + " lines") +
+                       " would not be converted from this one on: split the map, or build it with "
+                       "--truncate to leave them out",
+                   -1});
+    }
+  }
+
+ private:
+  static std::size_t Offset(int64_t offset) { return static_cast<std::size_t>(offset); }
+
+  // The line as mapgen sees it, up to its first zero byte; a zero byte
+  // before the line's end is a warning, before anything else of the line.
+  std::string_view Visible(const char* line, int lineNumber) const {
+    const std::string_view visible(line);
+    const std::size_t length = Offset(reader_.Offset() - reader_.LineStart());
+    if (visible.size() < length) {
+      Place{fileName_, report_, lineNumber, -1}.Warn(visible.size(),
+                                                     "the line holds a zero byte: the rest of the line is ignored");
+    }
+    return visible;
+  }
+
+  std::string_view text_;
+  const street::LineReader& reader_;
+  const std::string& fileName_;
+  StreetMap& map_;
+  std::vector<SegmentColumns>& columns_;
+  DiagnosticList& report_;
+  LimitCut cut_;
+  int classLine_ = 0;  // the line that set the class number in force (0: none)
+};
+
+}  // namespace
+
 void CheckStreetText(std::string_view text, const std::string& fileName, StreetMap& map,
                      std::vector<SegmentColumns>& columns, DiagnosticList& report, LimitCut cut) {
-  // The counts as mapgen would reach them: a refused line counts as one
-  // segment and one name, as it would once mended.
-  int segmentSlots = 0;
-  int nameSlots = -1;
-  int classNumber = 0;
-  int classLine = 0;
-  int lineNumber = 0;
-  std::size_t pos = 0;
-  street::SegmentTable& segments = *map.segments;
-  street::NameTable& names = *map.names;
-  street::StartStreetTables(segments, names);
   const std::size_t lines = std::min<std::size_t>(
       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), street::kSegmentCapacity);
   map.addresses.reserve(lines);
   map.lineNumbers.reserve(lines);
   columns.reserve(lines);
 
-  for (;;) {
-    if (segmentSlots >= street::kSegmentCapacity || nameSlots + 1 >= street::kNameCapacity) {
-      const int dropped = LinesFrom(text, pos);
-      if (dropped > 0) {
-        const std::string limit = segmentSlots >= street::kSegmentCapacity
-                                      ? "the reading ends at the 4001-segment limit: "
-                                      : "the reading ends at the 1501-name limit: ";
-        if (cut == LimitCut::take) {
-          report.Add({fileName, lineNumber + 1, 1, Severity::warning,
-                      limit + LinesNotConverted(dropped) + " from this one on", -1});
-        } else {
-          report.Add({fileName, lineNumber + 1, 1, Severity::error,
-                      limit + (dropped == 1 ? "1 line" : std::to_string(dropped) + " lines") +
-                          " would not be converted from this one on: split the map, or build it with "
-                          "--truncate to leave them out",
-                      -1});
-        }
-      }
-      break;
-    }
-    if (pos >= text.size()) break;
-    ++lineNumber;
-    const std::size_t lineFeed = text.find('\n', pos);
-    const std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
-    const std::string_view raw = text.substr(pos, end - pos);
-    const Place at{fileName, report, lineNumber, -1};
-    pos = end;
-    if (raw.size() > kLineKept) {
-      at.Error(kLineKept - 1, "line longer than 203 characters");
-      ++segmentSlots;
-      ++nameSlots;
-      continue;
-    }
-    if (lineFeed == std::string_view::npos) {
-      const bool holdsText = std::any_of(raw.begin(), raw.end(), [](char c) {
-        return !IsWhitespace(c) && c != '\0' && c != '\x1a';
-      });
-      if (holdsText) at.Warn(0, "the last line has no line end and is not converted");
-      break;
-    }
-    if (raw[0] == '\0') {
-      at.Warn(0, "a line that begins with a zero byte ends the reading: " +
-                     LinesNotConverted(1 + LinesFrom(text, pos)) + " from this one on");
-      break;
-    }
-
-    char work[kLineBufferSize];
-    std::memcpy(work, raw.data(), raw.size());
-    work[raw.size()] = '\0';
-    char original[kLineBufferSize];
-    std::memcpy(original, work, raw.size() + 1);
-    const std::string_view visible(original);
-    if (visible.size() < raw.size()) {
-      at.Warn(visible.size(), "the line holds a zero byte: the rest of the line is ignored");
-    }
-
-    const int classBefore = classNumber;
-    street::StreetLine parsed;
-    street::LineError error = street::ParseStreetLine(work, classNumber, parsed);
-    if (error == street::LineError::none && parsed.ditto && nameSlots < 0) {
-      at.Error(static_cast<std::size_t>(parsed.name.data() - work), "ditto mark without an earlier street name");
-      ++segmentSlots;
-      ++nameSlots;
-      continue;
-    }
-    if (error == street::LineError::badLine && lineNumber == 1 && visible.starts_with(street::kUtf8ByteOrderMark)) {
-      at.Error(0, "the file begins with a UTF-8 byte-order mark, which mapgen reads as part of the first line: "
-                  "save the file without it");
-      ++segmentSlots;
-      ++nameSlots;
-      continue;
-    }
-    if (error != street::LineError::none) {
-      ReportRefusal(error, visible, at);
-      ++segmentSlots;
-      ++nameSlots;
-      continue;
-    }
-
-    // After refused lines the tables may lack the name a ditto mark needs;
-    // the map is of no use then, and the line is left out of it.
-    const bool added = street::AddStreetLine(parsed, segments, names) == street::AddLineResult::taken;
-    const Place taken{fileName, report, lineNumber, added ? map.SegmentCount() - 1 : -1};
-    SegmentColumns place{};
-    if (CheckTakenLine(visible, parsed, classBefore, classLine, taken, place)) classLine = lineNumber;
-    ++segmentSlots;
-    if (!parsed.ditto) ++nameSlots;
-    if (!added) continue;
-    map.addresses.push_back(parsed.address);
-    map.lineNumbers.push_back(lineNumber);
-    columns.push_back(place);
-  }
+  street::MemoryByteSource source(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  std::vector<uint8_t> chunk(street::kTransferBufferSize);
+  street::LineReader reader(chunk);
+  reader.Attach(source);
+  LineChecker checker(text, reader, fileName, map, columns, report, cut);
+  char line[street::kStreetLineBufferSize];
+  street::ReadStreetText(reader, *map.segments, *map.names, checker, line);
 }
 
 }  // namespace streetmap
