@@ -33,12 +33,21 @@ AddressRecord BlankAddressRecord();
 void EncodeAddressRecord(const AddressRecord& record, uint8_t (&bytes)[kAddressRecordSize]);
 AddressRecord DecodeAddressRecord(const uint8_t (&bytes)[kAddressRecordSize]);
 
+// The records one after the other, 20 bytes each, as an address records
+// tail holds them, into `out`, which holds 20 bytes for each.
+void EncodeAddressRecords(std::span<const AddressRecord> records, uint8_t* out);
+
 // Record `index` of an address records tail held in memory (the bytes
 // behind a street file's parameter block), by the rules of the address
 // file: the blank record, its first bytes replaced by those the tail holds
 // at index x 20. True only when all 20 bytes were there; a negative index,
 // or one wholly past the tail, gives the blank record and false.
 bool ReadAddressRecordAt(std::span<const uint8_t> tail, int index, AddressRecord& record);
+
+// Whether the record stands for a segment without address information:
+// both numbers 0 and each text, its whitespace left out, empty or
+// beginning with the placeholder ".".
+bool HoldsNoAddressInformation(const AddressRecord& record);
 
 enum class AddressPartResult { ok, wordTooLong };
 
