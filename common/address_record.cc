@@ -102,16 +102,20 @@ bool ReadAddressRecordAt(std::span<const uint8_t> tail, int index, AddressRecord
   return count == kAddressRecordSize;
 }
 
-AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record) {
+AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record, AddressPartLayout* layout) {
   // The five words in one walk; all are checked before the record changes.
   std::string_view words[5];
   std::size_t pos = 0;
-  for (std::string_view& word : words) {
+  for (int k = 0; k < 5; ++k) {
     while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
     const std::size_t start = pos;
     while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
-    word = text.substr(start, pos - start);
-    if (word.size() > kAddressWordMaxLength) return AddressPartResult::wordTooLong;
+    words[k] = text.substr(start, pos - start);
+    if (words[k].size() > kAddressWordMaxLength) return AddressPartResult::wordTooLong;
+    if (layout != nullptr) {
+      layout->start[k] = static_cast<uint16_t>(start);
+      layout->end[k] = static_cast<uint16_t>(pos);
+    }
   }
   record.firstAddress = WordNumber(words[0]);
   CopyToField(words[1], record.firstSuffix, kSuffixSize);

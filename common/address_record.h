@@ -51,10 +51,19 @@ bool HoldsNoAddressInformation(const AddressRecord& record);
 
 enum class AddressPartResult { ok, wordTooLong };
 
+// Where the five words of an address part stand, as offsets into it; a
+// missing word is empty where the text ends.
+struct AddressPartLayout {
+  uint16_t start[5];
+  uint16_t end[5];
+};
+
 // Fills a record from the text behind the bar: number, suffix, number,
 // suffix, zip code; a missing word gives 0 or the empty text. A word of
-// more than 99 characters is refused.
-AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record);
+// more than 99 characters is refused. With `layout`, it gets where the
+// words stand (of a text up to 65535 bytes).
+AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record,
+                                   AddressPartLayout* layout = nullptr);
 
 // The address part as the street text writer puts it behind the name:
 // " | %ld %s %ld %s %s " with whitespace removed from the texts and an

@@ -88,7 +88,7 @@ LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   out.address = BlankAddressRecord();
   const std::size_t bar = text.find('|');
   if (bar != std::string_view::npos && text.find('|', bar + 1) == std::string_view::npos) {
-    if (ParseAddressPart(text.substr(bar + 1), out.address) != AddressPartResult::ok) {
+    if (ParseAddressPart(text.substr(bar + 1), out.address, &layout.address) != AddressPartResult::ok) {
       return LineError::addressWordTooLong;
     }
     out.hasAddressPart = true;

@@ -34,6 +34,7 @@ struct StreetLineLayout {
   uint16_t classStart, classEnd;
   uint16_t nameStart;
   int16_t bar;  // the single bar, -1 for none (none, or more than one)
+  AddressPartLayout address;  // behind the single bar, from the character after it
 };
 
 // What one street text line holds. `name` points into the line.

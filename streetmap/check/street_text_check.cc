@@ -126,8 +126,30 @@ bool CheckClassWord(std::string_view text, const Span& span, int classBefore, in
   return hasNumber;
 }
 
+// A minus sign or none and digits of a 32-bit value: a number kept as it is.
+bool IsPlainNumber(std::string_view word) {
+  const std::size_t sign = !word.empty() && word[0] == '-' ? 1 : 0;
+  const std::size_t digits = word.size() - sign;
+  if (word.size() <= sign || digits > 10) return false;
+  for (std::size_t i = sign; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return false;
+  }
+  // Ten digits: no more than the largest value of their sign.
+  return digits < 10 || word.substr(sign) <= (sign == 1 ? "2147483648" : "2147483647");
+}
+
+// The value of a coordinate's text; one of up to six characters ("-32768")
+// needs no clamp.
+int64_t CoordinateValue(std::string_view number) {
+  if (number.size() > 6) return IntegerValue(number);
+  const bool negative = number[0] == '-';
+  int64_t value = 0;
+  for (std::size_t i = negative ? 1 : 0; i < number.size(); ++i) value = value * 10 + (number[i] - '0');
+  return negative ? -value : value;
+}
+
 void CheckAddressNumber(std::string_view word, std::size_t offset, const Place& at) {
-  if (word.empty()) return;
+  if (word.empty() || IsPlainNumber(word)) return;
   std::size_t pos = 0, start = 0;
   if (!FindInteger(word, pos, start)) {
     at.Warn(offset, "address number " + Quoted(word) + " is not a number and becomes 0");
@@ -143,15 +165,14 @@ void CheckAddressNumber(std::string_view word, std::size_t offset, const Place& 
   }
 }
 
-void CheckAddressPart(std::string_view part, std::size_t partOffset, const Place& at) {
+// `layout` holds where the parse found the five words.
+void CheckAddressPart(std::string_view part, std::size_t partOffset, const street::AddressPartLayout& layout,
+                      const Place& at) {
   Span words[6];
-  std::size_t pos = 0;
-  for (Span& word : words) {
-    while (pos < part.size() && IsWhitespace(part[pos])) ++pos;
-    word.start = pos;
-    while (pos < part.size() && !IsWhitespace(part[pos])) ++pos;
-    word.end = pos;
-  }
+  for (int k = 0; k < 5; ++k) words[k] = {layout.start[k], layout.end[k]};
+  std::size_t pos = words[4].end;
+  while (pos < part.size() && IsWhitespace(part[pos])) ++pos;
+  words[5].start = pos;
   auto offset = [&](int k) { return partOffset + words[k].start; };
   for (int k = 0; k < 4; ++k) {
     const std::string_view word = words[k].Of(part);
@@ -221,12 +242,14 @@ void ReportRefusal(street::StreetTextError error, std::string_view text, const P
 // columns of the line's parts, and whether its class word sets the class.
 bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int classBefore, int classLine,
                     const Place& at, SegmentColumns& columns) {
-  std::size_t pos = 0;
+  // The parts where the parse found them.
+  const street::StreetLineLayout& layout = parsed.layout;
   for (int k = 0; k < 4; ++k) {
-    std::size_t start = 0;
-    FindInteger(text, pos, start);
+    const std::size_t start = layout.coordinateStart[k];
+    const std::size_t pos = layout.coordinateEnd[k];
     columns.coordinate[k] = static_cast<int>(start) + 1;
-    const int64_t value = IntegerValue(text.substr(start, pos - start));
+    // Four characters or fewer ("-999", "9999") are always in range.
+    const int64_t value = pos - start <= 4 ? 0 : CoordinateValue(text.substr(start, pos - start));
     if (value < -32768 || value > 32767) {
       const int16_t stored = Low16(value);
       at.Warn(start, "coordinate " + street::VisibleValue(text.substr(start, pos - start)) +
@@ -238,15 +261,18 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
     }
   }
 
-  Span words[5];
-  std::size_t nameStart = 0;
-  FindWords(text, words, nameStart);
+  const std::size_t nameStart = layout.nameStart;
   columns.name = static_cast<int>(nameStart) + 1;
+  const Span classWord{layout.classStart, layout.classEnd};
   const bool classSet =
-      CheckClassWord(text, words[4], classBefore, classLine, street::ClassLetter(parsed.segment.classBits), at);
+      CheckClassWord(text, classWord, classBefore, classLine, street::ClassLetter(parsed.segment.classBits), at);
 
-  const std::size_t bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
-  const std::size_t bar = text.find('|');
+  // A single bar is the parse's; otherwise there is none, or there are more.
+  std::size_t bars = 1;
+  std::size_t bar = layout.bar >= 0 ? static_cast<std::size_t>(layout.bar) : text.find('|');
+  if (layout.bar < 0) {
+    bars = bar == std::string_view::npos ? 0 : static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
+  }
   std::size_t nameEnd = text.size();
   if (bars == 1) {
     if (bar > 0) {
@@ -256,7 +282,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
                              " before the bar is dropped: a blank belongs between the name and the bar");
       }
     }
-    CheckAddressPart(text.substr(bar + 1), bar + 1, at);
+    CheckAddressPart(text.substr(bar + 1), bar + 1, layout.address, at);
   } else if (bars > 1) {
     at.Warn(bar, "the line holds " + std::to_string(bars) +
                      " bars: it has no address part, and the bars belong to the street name");
@@ -402,8 +428,12 @@ class LineChecker : public street::StreetLineObserver {
 
 void CheckStreetText(std::string_view text, const std::string& fileName, StreetMap& map,
                      std::vector<SegmentColumns>& columns, DiagnosticList& report, LimitCut cut) {
-  const std::size_t lines = std::min<std::size_t>(
-      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), street::kSegmentCapacity);
+  // The lines, up to the limit: the room the map's lists take.
+  std::size_t lines = 0;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos && lines < street::kSegmentCapacity;
+       at = text.find('\n', at + 1)) {
+    ++lines;
+  }
   map.addresses.reserve(lines);
   map.lineNumbers.reserve(lines);
   columns.reserve(lines);
