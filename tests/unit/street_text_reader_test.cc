@@ -357,6 +357,21 @@ class EventLog : public street::StreetLineObserver {
   std::vector<std::string> events;
 };
 
+// A text read through the one loop by an EventLog, in chunks of
+// `chunkSize` bytes.
+struct ObservedReading {
+  ObservedReading(std::string text, std::size_t chunkSize) : source(std::move(text)), chunk(chunkSize) {
+    reader.Attach(source);
+    result = street::ReadStreetText(reader, Reading::segments, Reading::names, log, line);
+  }
+  street_test::MemoryFile source;
+  std::vector<uint8_t> chunk;
+  street::LineReader reader{chunk};
+  EventLog log;
+  char line[kStreetLineBufferSize];
+  StreetTextResult result;
+};
+
 TEST_F(StreetTextReader, AnObserverReadsOnPastRefusedLines) {
   const std::string text = "1 2 3 4 5 A\n"                          // 1: taken
                            "x\n"                                     // 2: no four integers
@@ -365,18 +380,12 @@ TEST_F(StreetTextReader, AnObserverReadsOnPastRefusedLines) {
                            + std::string(300, '7') + "\n"            // 5: too long, passed over whole
                            "9 9 9 9 1 B\n"                           // 6: taken
                            + std::string(1, '\0') + "rest\n1 2 3 4 5 C\n";  // 7: ends the reading
-  street_test::MemoryFile source(text);
-  uint8_t buffer[64];  // lines across many refills
-  street::LineReader reader(buffer);
-  reader.Attach(source);
-  EventLog log;
-  char line[kStreetLineBufferSize];
-  const StreetTextResult result = street::ReadStreetText(reader, Reading::segments, Reading::names, log, line);
-  EXPECT_EQ(result.error, StreetTextError::none);
+  ObservedReading r(text, 64);  // lines across many refills
+  EXPECT_EQ(r.result.error, StreetTextError::none);
   const int badLine = static_cast<int>(StreetTextError::badLine);
   const int nameTooLong = static_cast<int>(StreetTextError::nameTooLong);
   const int lineTooLong = static_cast<int>(StreetTextError::lineTooLong);
-  EXPECT_EQ(log.events, (std::vector<std::string>{"taken 1 as 0", "refused 2 (" + std::to_string(badLine) + ")",
+  EXPECT_EQ(r.log.events, (std::vector<std::string>{"taken 1 as 0", "refused 2 (" + std::to_string(badLine) + ")",
                                                   "refused 3 (" + std::to_string(nameTooLong) + ")", "taken 4 as 1",
                                                   "refused 5 (" + std::to_string(lineTooLong) + ")", "taken 6 as 2",
                                                   "zero byte at 7"}));
@@ -384,7 +393,7 @@ TEST_F(StreetTextReader, AnObserverReadsOnPastRefusedLines) {
   EXPECT_EQ(Reading::names.lastName, 1);
   EXPECT_EQ(Reading::segments.records[1].nameIndex, 0);
   // The zero-byte line was read whole: the reader stands after its LF.
-  EXPECT_EQ(reader.Offset() - reader.LineStart(), 6);
+  EXPECT_EQ(r.reader.Offset() - r.reader.LineStart(), 6);
 }
 
 TEST_F(StreetTextReader, RefusedLinesCountTowardsTheLimits) {
@@ -392,30 +401,18 @@ TEST_F(StreetTextReader, RefusedLinesCountTowardsTheLimits) {
   std::string text;
   for (int i = 0; i < 1500; ++i) text += "1 2 3 4 5 " + std::string(30, 'N') + "\n";
   text += "1 2 3 4 5 LAST\n1 2 3 4 5 AFTER\n";
-  street_test::MemoryFile source(text);
-  uint8_t buffer[street::kTransferBufferSize];
-  street::LineReader reader(buffer);
-  reader.Attach(source);
-  EventLog log;
-  char line[kStreetLineBufferSize];
-  street::ReadStreetText(reader, Reading::segments, Reading::names, log, line);
-  ASSERT_EQ(log.events.size(), 1502u);
-  EXPECT_EQ(log.events[1500], "taken 1501 as 0");
-  EXPECT_EQ(log.events[1501], "name limit at 1502");
+  ObservedReading r(text, street::kTransferBufferSize);
+  ASSERT_EQ(r.log.events.size(), 1502u);
+  EXPECT_EQ(r.log.events[1500], "taken 1501 as 0");
+  EXPECT_EQ(r.log.events[1501], "name limit at 1502");
   EXPECT_EQ(Reading::names.lastName, 0);
 }
 
 TEST_F(StreetTextReader, ADittoAfterOnlyRefusedNamesIsLeftOut) {
-  street_test::MemoryFile source("1 2 3 4 5 " + std::string(30, 'N') + "\n1 2 3 4 5 \"\n");
-  uint8_t buffer[256];
-  street::LineReader reader(buffer);
-  reader.Attach(source);
-  EventLog log;
-  char line[kStreetLineBufferSize];
-  street::ReadStreetText(reader, Reading::segments, Reading::names, log, line);
-  ASSERT_EQ(log.events.size(), 3u);
-  EXPECT_EQ(log.events[1], "taken 2 as -1");
-  EXPECT_EQ(log.events[2], "end at 3");
+  ObservedReading r("1 2 3 4 5 " + std::string(30, 'N') + "\n1 2 3 4 5 \"\n", 256);
+  ASSERT_EQ(r.log.events.size(), 3u);
+  EXPECT_EQ(r.log.events[1], "taken 2 as -1");
+  EXPECT_EQ(r.log.events[2], "end at 3");
   EXPECT_EQ(Reading::segments.lastSegment, -1);
 }
 
