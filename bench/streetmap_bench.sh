@@ -79,9 +79,9 @@ table=$work/table.md
   echo "|---|---:|---:|---:|---|---|"
   row build "build streets.txt -i mapinfo.txt -o built.str -a" 1.5 "$rss_build"
   row dump "dump map.str -a -o dumped.txt" 1.5 "$rss_dump"
-  row check "check streets.txt -i mapinfo.txt" 3.0 "$rss_check"
+  row check "check streets.txt -i mapinfo.txt" 2.0 "$rss_check"
   row build_chained "build chained.txt -i mapinfo.txt -o built.str -a (end points chained)" 1.5 "$rss_build_chained"
-  row check_chained "check chained.txt -i mapinfo.txt (end points chained)" 3.0 "$rss_check_chained"
+  row check_chained "check chained.txt -i mapinfo.txt (end points chained)" 2.0 "$rss_check_chained"
   row info "info map.str" 1.5 "$rss_info"
   row version "--version (start-up alone: no target, for reading the others)" "-" "$rss_version"
   echo

@@ -36,7 +36,21 @@ std::size_t PrintableText(const char* field, std::size_t size, char (&out)[8]) {
   return length;
 }
 
+// Whether the field's text, its whitespace left out, is empty or begins
+// with ".".
+bool FieldHoldsNothing(const char* field, std::size_t size) {
+  for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
+    if (!IsWhitespace(field[i])) return field[i] == '.';
+  }
+  return true;
+}
+
 }  // namespace
+
+bool HoldsNoAddressInformation(const AddressRecord& record) {
+  return record.firstAddress == 0 && record.secondAddress == 0 && FieldHoldsNothing(record.firstSuffix, kSuffixSize) &&
+         FieldHoldsNothing(record.secondSuffix, kSuffixSize) && FieldHoldsNothing(record.zipCode, kZipCodeSize);
+}
 
 AddressRecord BlankAddressRecord() {
   AddressRecord record{};
@@ -52,6 +66,15 @@ void EncodeAddressRecord(const AddressRecord& record, uint8_t (&bytes)[kAddressR
   PutInt32Le(bytes + 7, record.secondAddress);
   PutField(record.secondSuffix, kSuffixSize, bytes + 11);
   PutField(record.zipCode, kZipCodeSize, bytes + 14);
+}
+
+void EncodeAddressRecords(std::span<const AddressRecord> records, uint8_t* out) {
+  for (const AddressRecord& record : records) {
+    uint8_t bytes[kAddressRecordSize];
+    EncodeAddressRecord(record, bytes);
+    std::memcpy(out, bytes, sizeof bytes);
+    out += kAddressRecordSize;
+  }
 }
 
 AddressRecord DecodeAddressRecord(const uint8_t (&bytes)[kAddressRecordSize]) {
@@ -79,16 +102,20 @@ bool ReadAddressRecordAt(std::span<const uint8_t> tail, int index, AddressRecord
   return count == kAddressRecordSize;
 }
 
-AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record) {
+AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record, AddressPartLayout* layout) {
   // The five words in one walk; all are checked before the record changes.
   std::string_view words[5];
   std::size_t pos = 0;
-  for (std::string_view& word : words) {
+  for (int k = 0; k < 5; ++k) {
     while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
     const std::size_t start = pos;
     while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
-    word = text.substr(start, pos - start);
-    if (word.size() > kAddressWordMaxLength) return AddressPartResult::wordTooLong;
+    words[k] = text.substr(start, pos - start);
+    if (words[k].size() > kAddressWordMaxLength) return AddressPartResult::wordTooLong;
+    if (layout != nullptr) {
+      layout->start[k] = static_cast<uint16_t>(start);
+      layout->end[k] = static_cast<uint16_t>(pos);
+    }
   }
   record.firstAddress = WordNumber(words[0]);
   CopyToField(words[1], record.firstSuffix, kSuffixSize);
@@ -99,15 +126,12 @@ AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record)
 }
 
 std::size_t FormatAddressPart(const AddressRecord& record, char (&out)[kAddressPartSize]) {
+  out[0] = '\0';
+  if (HoldsNoAddressInformation(record)) return 0;
   char first[8], second[8], zip[8];
   const std::size_t firstLength = PrintableText(record.firstSuffix, kSuffixSize, first);
   const std::size_t secondLength = PrintableText(record.secondSuffix, kSuffixSize, second);
   const std::size_t zipLength = PrintableText(record.zipCode, kZipCodeSize, zip);
-  out[0] = '\0';
-  if (record.firstAddress == 0 && record.secondAddress == 0 && first[0] == '.' &&
-      second[0] == '.' && zip[0] == '.') {
-    return 0;
-  }
   // " | %ld %s %ld %s %s ": at most 3 + 11 + 1 + 3 + 1 + 11 + 1 + 3 + 1 + 6 + 1
   // characters, well within the 64 bytes.
   char* end = out;

@@ -33,6 +33,10 @@ AddressRecord BlankAddressRecord();
 void EncodeAddressRecord(const AddressRecord& record, uint8_t (&bytes)[kAddressRecordSize]);
 AddressRecord DecodeAddressRecord(const uint8_t (&bytes)[kAddressRecordSize]);
 
+// The records one after the other, 20 bytes each, as an address records
+// tail holds them, into `out`, which holds 20 bytes for each.
+void EncodeAddressRecords(std::span<const AddressRecord> records, uint8_t* out);
+
 // Record `index` of an address records tail held in memory (the bytes
 // behind a street file's parameter block), by the rules of the address
 // file: the blank record, its first bytes replaced by those the tail holds
@@ -40,12 +44,26 @@ AddressRecord DecodeAddressRecord(const uint8_t (&bytes)[kAddressRecordSize]);
 // or one wholly past the tail, gives the blank record and false.
 bool ReadAddressRecordAt(std::span<const uint8_t> tail, int index, AddressRecord& record);
 
+// Whether the record stands for a segment without address information:
+// both numbers 0 and each text, its whitespace left out, empty or
+// beginning with the placeholder ".".
+bool HoldsNoAddressInformation(const AddressRecord& record);
+
 enum class AddressPartResult { ok, wordTooLong };
+
+// Where the five words of an address part stand, as offsets into it; a
+// missing word is empty where the text ends.
+struct AddressPartLayout {
+  uint16_t start[5];
+  uint16_t end[5];
+};
 
 // Fills a record from the text behind the bar: number, suffix, number,
 // suffix, zip code; a missing word gives 0 or the empty text. A word of
-// more than 99 characters is refused.
-AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record);
+// more than 99 characters is refused. With `layout`, it gets where the
+// words stand (of a text up to 65535 bytes).
+AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record,
+                                   AddressPartLayout* layout = nullptr);
 
 // The address part as the street text writer puts it behind the name:
 // " | %ld %s %ld %s %s " with whitespace removed from the texts and an

@@ -9,6 +9,7 @@ void LineReader::Attach(ByteSource& source) {
   bytesInBuffer_ = 0;
   nextByte_ = 0;
   ended_ = false;
+  offset_ = lineStart_ = 0;
 }
 
 void LineReader::Detach() {
@@ -16,20 +17,39 @@ void LineReader::Detach() {
   bytesInBuffer_ = nextByte_ = 0;
 }
 
+int64_t LineReader::Refill() {
+  const int64_t got =
+      source_ == nullptr || buffer_.empty() ? -1 : source_->Read(buffer_.data(), static_cast<int64_t>(buffer_.size()));
+  bytesInBuffer_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+  nextByte_ = 0;
+  return got;
+}
+
+void LineReader::SkipLine() {
+  for (;;) {
+    if (nextByte_ >= bytesInBuffer_ && Refill() <= 0) return;
+    const uint8_t* start = buffer_.data() + nextByte_;
+    const std::size_t available = bytesInBuffer_ - nextByte_;
+    const void* lineFeed = std::memchr(start, '\n', available);
+    if (lineFeed != nullptr) {
+      Advance(static_cast<std::size_t>(static_cast<const uint8_t*>(lineFeed) - start) + 1);
+      return;
+    }
+    Advance(available);
+  }
+}
+
 LineStatus LineReader::ReadLine(char* line, std::size_t size, LongLine longLine) {
   std::size_t length = 0;
   int64_t skipped = 0;
+  lineStart_ = offset_;
   if (ended_) {
     line[0] = '\0';
     return LineStatus::end;
   }
   for (;;) {
     if (nextByte_ >= bytesInBuffer_) {
-      int64_t got = source_ == nullptr || buffer_.empty()
-                        ? -1
-                        : source_->Read(buffer_.data(), static_cast<int64_t>(buffer_.size()));
-      bytesInBuffer_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-      nextByte_ = 0;
+      const int64_t got = Refill();
       if (got <= 0) {
         line[0] = '\0';
         return got == 0 ? LineStatus::end : LineStatus::readError;
@@ -48,12 +68,12 @@ LineStatus LineReader::ReadLine(char* line, std::size_t size, LongLine longLine)
     length += kept;
     skipped += static_cast<int64_t>(take - kept);
     if (kept < take && (longLine == LongLine::stop || skipped > kLongestSkip)) {
-      nextByte_ += kept;
+      Advance(kept);
       ended_ = longLine == LongLine::skipRest;
       line[length] = '\0';
       return LineStatus::tooLong;
     }
-    nextByte_ += take;
+    Advance(take);
     if (lineFeed != nullptr) break;
   }
   line[length] = '\0';

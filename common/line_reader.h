@@ -43,12 +43,33 @@ class LineReader {
   // its LF (at most kLongestSkip bytes, else the text counts as ended).
   LineStatus ReadLine(char* line, std::size_t size, LongLine longLine = LongLine::skipRest);
 
+  // Passes over the rest of a line that ReadLine stopped in, to and with
+  // its LF however far it is, or to the end of the text.
+  void SkipLine();
+
+  // Where the reading stands in the text, in bytes from its start: past
+  // what was handed out or passed over, and at the start of the line read
+  // last (after the end: of the bytes after the last LF, if any). A line
+  // read whole, zero bytes in it included, is Offset() - LineStart() long.
+  int64_t Offset() const { return offset_; }
+  int64_t LineStart() const { return lineStart_; }
+
  private:
+  // Reads the next chunk into the empty buffer; gives what the source gave.
+  int64_t Refill();
+  // Takes `count` bytes from the buffer.
+  void Advance(std::size_t count) {
+    nextByte_ += count;
+    offset_ += static_cast<int64_t>(count);
+  }
+
   std::span<uint8_t> buffer_;
   ByteSource* source_ = nullptr;
   std::size_t bytesInBuffer_ = 0;
   std::size_t nextByte_ = 0;
   bool ended_ = false;  // a line ran on past kLongestSkip
+  int64_t offset_ = 0;
+  int64_t lineStart_ = 0;
 };
 
 }  // namespace street

@@ -128,13 +128,7 @@ bool EncodeStreetFile(const char* headerText, const SegmentTable& segments, cons
     out.clear();
     return false;
   }
-  uint8_t* at = out.data() + head;
-  for (const AddressRecord& record : addresses) {
-    uint8_t bytes[kAddressRecordSize];
-    EncodeAddressRecord(record, bytes);
-    std::memcpy(at, bytes, sizeof bytes);
-    at += kAddressRecordSize;
-  }
+  EncodeAddressRecords(addresses, out.data() + head);
   return true;
 }
 

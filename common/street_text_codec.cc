@@ -40,8 +40,12 @@ LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   std::size_t pos = 0;
   int16_t coords[4];
   bool numbersAreWords = true;  // each number ends at whitespace or at the end
-  for (int16_t& coord : coords) {
-    if (!ScanInt16(text, pos, coord)) return LineError::badLine;
+  StreetLineLayout& layout = out.layout;
+  for (int k = 0; k < 4; ++k) {
+    SkipWhitespace(text, pos);
+    layout.coordinateStart[k] = static_cast<uint16_t>(pos);
+    if (!ScanInt16(text, pos, coords[k])) return LineError::badLine;
+    layout.coordinateEnd[k] = static_cast<uint16_t>(pos);
     if (pos < text.size() && !IsWhitespace(text[pos])) numbersAreWords = false;
   }
   out.segment.coord1 = coords[0];
@@ -66,6 +70,10 @@ LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   }
   while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
   const std::size_t nameStart = pos;
+  layout.classStart = static_cast<uint16_t>(classStart);
+  layout.classEnd = static_cast<uint16_t>(classEnd);
+  layout.nameStart = static_cast<uint16_t>(nameStart);
+  layout.bar = -1;
 
   const std::string_view classWord = text.substr(classStart, classEnd - classStart);
   if (classWord.size() > kClassWordMaxLength) return LineError::classWordTooLong;
@@ -80,10 +88,11 @@ LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   out.address = BlankAddressRecord();
   const std::size_t bar = text.find('|');
   if (bar != std::string_view::npos && text.find('|', bar + 1) == std::string_view::npos) {
-    if (ParseAddressPart(text.substr(bar + 1), out.address) != AddressPartResult::ok) {
+    if (ParseAddressPart(text.substr(bar + 1), out.address, &layout.address) != AddressPartResult::ok) {
       return LineError::addressWordTooLong;
     }
     out.hasAddressPart = true;
+    layout.bar = static_cast<int16_t>(bar);
     if (bar > 0) {
       line[bar - 1] = '\0';
       lineEnd = bar - 1;
@@ -186,35 +195,71 @@ StreetTextError ErrorOfLine(LineError error) {
 
 }  // namespace
 
-StreetTextResult ReadStreetLines(LineReader& reader, SegmentTable& segments, NameTable& names,
-                                 AddressRecordSink& addresses, AddressRecord& current, bool addressFailureIsFatal,
-                                 char (&line)[kStreetLineBufferSize]) {
+StreetTextResult ReadStreetText(LineReader& reader, SegmentTable& segments, NameTable& names,
+                                StreetLineObserver& observer, char (&line)[kStreetLineBufferSize]) {
   StreetTextResult result{StreetTextError::none, 0, false, false};
   StartStreetTables(segments, names);
+  // The counts as the limits see them: a refused line read past counts as
+  // one segment and one name. Without such lines they are the tables'.
+  int segmentSlots = 0;
+  int nameSlots = -1;
   int classNumber = 0;
+  int lineNumber = 0;
+  StreetLine parsed;
   auto stop = [&](StreetTextError error) {
     result.error = error;
-    result.lineNumber = segments.lastSegment + 2;
+    result.lineNumber = lineNumber;
     return result;
   };
-  while (StreetTablesRoom(segments, names) == AddLineResult::taken) {
+  auto refuse = [&](StreetTextError error) {
+    ++segmentSlots;
+    ++nameSlots;
+    return observer.Refused(error, parsed, line, lineNumber);
+  };
+  for (;;) {
+    if (segmentSlots >= kSegmentCapacity || nameSlots + 1 >= kNameCapacity) {
+      observer.LimitReached(segmentSlots >= kSegmentCapacity, lineNumber + 1);
+      break;
+    }
     const LineStatus status = reader.ReadLine(line, sizeof line, LongLine::stop);
-    if (status == LineStatus::readError) return stop(StreetTextError::readError);
-    if (status == LineStatus::tooLong) return stop(StreetTextError::lineTooLong);
-    if (line[0] == '\0') break;
+    if (status == LineStatus::readError) {
+      ++lineNumber;
+      return stop(StreetTextError::readError);
+    }
+    if (status == LineStatus::tooLong) {
+      ++lineNumber;
+      parsed = StreetLine{};
+      if (!refuse(StreetTextError::lineTooLong)) return stop(StreetTextError::lineTooLong);
+      reader.SkipLine();
+      continue;
+    }
+    if (status == LineStatus::end || line[0] == '\0') {
+      observer.Ended(status != LineStatus::end, lineNumber + 1);
+      break;
+    }
+    ++lineNumber;
 
     // The line is parsed in a copy, so that a refused line is shown whole.
     char work[kStreetLineBufferSize];
     std::memcpy(work, line, sizeof work);
-    StreetLine parsed;
+    const int classBefore = classNumber;
     const LineError lineError = ParseStreetLine(work, classNumber, parsed);
-    if (lineError != LineError::none) return stop(ErrorOfLine(lineError));
-    if (parsed.ditto && names.lastName < 0) return stop(StreetTextError::dittoWithoutName);
-
-    current = parsed.address;
-    const int16_t index = static_cast<int16_t>(segments.lastSegment + 1);
-    if (!addresses.Put(index, current) && addressFailureIsFatal) return stop(StreetTextError::addressWriteFailed);
-    AddStreetLine(parsed, segments, names);
+    if (lineError != LineError::none) {
+      if (!refuse(ErrorOfLine(lineError))) return stop(ErrorOfLine(lineError));
+      continue;
+    }
+    if (parsed.ditto && nameSlots < 0) {
+      if (!refuse(StreetTextError::dittoWithoutName)) return stop(StreetTextError::dittoWithoutName);
+      continue;
+    }
+    // After refused lines the tables may lack the name a ditto mark needs.
+    const bool fits = !(parsed.ditto && names.lastName < 0);
+    if (!observer.Taken(parsed, line, lineNumber, fits ? segments.lastSegment + 1 : -1, classBefore)) {
+      return stop(StreetTextError::addressWriteFailed);
+    }
+    if (fits) AddStreetLine(parsed, segments, names);
+    ++segmentSlots;
+    if (!parsed.ditto) ++nameSlots;
   }
   result.limitReached = segments.lastSegment + 1 >= kSegmentCapacity;
   if (!result.limitReached && names.lastName + 1 >= kNameCapacity) {
@@ -224,6 +269,36 @@ StreetTextResult ReadStreetLines(LineReader& reader, SegmentTable& segments, Nam
     result.namesLeftOut = status == LineStatus::tooLong || (status == LineStatus::line && line[0] != '\0');
   }
   return result;
+}
+
+namespace {
+
+// mapgen's reading: the address record of each line taken to the sink,
+// the first refused line the end.
+class MapgenObserver : public StreetLineObserver {
+ public:
+  MapgenObserver(AddressRecordSink& addresses, AddressRecord& current, bool addressFailureIsFatal)
+      : addresses_(addresses), current_(current), fatal_(addressFailureIsFatal) {}
+
+  bool Taken(const StreetLine& parsed, const char*, int, int index, int) override {
+    current_ = parsed.address;
+    return addresses_.Put(static_cast<int16_t>(index), current_) || !fatal_;
+  }
+  bool Refused(StreetTextError, const StreetLine&, const char*, int) override { return false; }
+
+ private:
+  AddressRecordSink& addresses_;
+  AddressRecord& current_;
+  bool fatal_;
+};
+
+}  // namespace
+
+StreetTextResult ReadStreetLines(LineReader& reader, SegmentTable& segments, NameTable& names,
+                                 AddressRecordSink& addresses, AddressRecord& current, bool addressFailureIsFatal,
+                                 char (&line)[kStreetLineBufferSize]) {
+  MapgenObserver observer(addresses, current, addressFailureIsFatal);
+  return ReadStreetText(reader, segments, names, observer, line);
 }
 
 namespace {

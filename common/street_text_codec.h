@@ -26,6 +26,17 @@ void ParseClassWord(std::string_view word, int& classNumber, int& classLetter);
 
 enum class LineError { none, badLine, classWordTooLong, addressWordTooLong, nameTooLong };
 
+// Where the parts of a line stand, as offsets into it (a line of the
+// reading's buffer), so that a check of the line need not find them again.
+struct StreetLineLayout {
+  uint16_t coordinateStart[4];  // each number's sign or first digit
+  uint16_t coordinateEnd[4];    // just after its last digit
+  uint16_t classStart, classEnd;
+  uint16_t nameStart;
+  int16_t bar;  // the single bar, -1 for none (none, or more than one)
+  AddressPartLayout address;  // behind the single bar, from the character after it
+};
+
 // What one street text line holds. `name` points into the line.
 struct StreetLine {
   StreetSegment segment;  // coordinates and classBits; nameIndex is not set
@@ -33,6 +44,9 @@ struct StreetLine {
   AddressRecord address;  // the blank record when there is no address part
   std::string_view name;
   bool ditto;
+  // As far as the line was read: the coordinates found, and the class
+  // word, the name and the bar once all four were.
+  StreetLineLayout layout;
 };
 
 // Reads one line, given as a zero-terminated text with its line end. The
@@ -85,6 +99,40 @@ struct StreetTextResult {
   bool limitReached;  // 4001 segments taken
   bool namesLeftOut;  // 1501 names taken and a line after the last one left out
 };
+
+// What a reading of a street text does beside filling the tables, told of
+// each line by ReadStreetText as it reads it. `line` is the line as read,
+// zero-terminated, its line end included; `lineNumber` counts from 1.
+class StreetLineObserver {
+ public:
+  virtual ~StreetLineObserver() = default;
+  // A line the tables take as segment `index`, or -1 for a ditto line
+  // after refused lines only (the tables hold no name for it, and it is
+  // left out). `classBefore` is the class number in force before it.
+  // False stops the reading (addressWriteFailed).
+  virtual bool Taken(const StreetLine& parsed, const char* line, int lineNumber, int index, int classBefore) = 0;
+  // A refused line (`parsed` as far as it was read; nothing for a line
+  // too long). True reads on past it: it counts as one segment and one
+  // name towards the limits, as it would once mended.
+  virtual bool Refused(StreetTextError error, const StreetLine& parsed, const char* line, int lineNumber) = 0;
+  // The reading ends: at the end of the text, or (`zeroByte`) at a line
+  // that begins with a zero byte, line `lineNumber`.
+  virtual void Ended(bool /*zeroByte*/, int /*lineNumber*/) {}
+  // The reading ends at a limit (`segments`: 4001 segments, else 1501
+  // names) before line `lineNumber`, if the text has one.
+  virtual void LimitReached(bool /*segments*/, int /*lineNumber*/) {}
+};
+
+// The one reading of a street text by mapgen's rules, the tables started
+// empty and filled as AddStreetLine fills them: lines are read (a line
+// too long refused, LongLine::stop) and parsed until the end of the text,
+// a line that begins with a zero byte, a full table (asked before each
+// line, so the line after is not read) or a refused line that the
+// observer does not read on past, which stays in `line` whole. After the
+// 1501st name (and below 4001 segments) it reads the next line, to tell
+// whether one is left out.
+StreetTextResult ReadStreetText(LineReader& reader, SegmentTable& segments, NameTable& names,
+                                StreetLineObserver& observer, char (&line)[kStreetLineBufferSize]);
 
 // A whole street text into the tables by mapgen's rules: the tables are
 // started empty, then lines are read and added until the end of the text,

@@ -1,29 +1,35 @@
 #include "streetmap/check/diagnostics.h"
 
-#include <charconv>
+#include <algorithm>
+#include <string_view>
+
+#include "common/text_numbers.h"
 
 namespace streetmap {
 namespace {
 
-void AppendNumber(int value, std::string& out) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
-}
+constexpr std::string_view kError = ": error: ";
+constexpr std::string_view kWarning = ": warning: ";
 
 }  // namespace
 
 void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out) {
   out += diagnostic.fileName;
+  // ":line:column: warning: " made in one piece: two numbers of at most 11
+  // characters and the longer of the two words fit well.
+  char place[48];
+  char* end = place;
   if (diagnostic.line > 0) {
-    out += ':';
-    AppendNumber(diagnostic.line, out);
+    *end++ = ':';
+    end = street::FormatInteger(diagnostic.line, 0, end);
     if (diagnostic.column > 0) {
-      out += ':';
-      AppendNumber(diagnostic.column, out);
+      *end++ = ':';
+      end = street::FormatInteger(diagnostic.column, 0, end);
     }
   }
-  out += diagnostic.severity == Severity::error ? ": error: " : ": warning: ";
+  const std::string_view severity = diagnostic.severity == Severity::error ? kError : kWarning;
+  end = std::copy(severity.begin(), severity.end(), end);
+  out.append(place, end);
   out += diagnostic.message;
 }
 

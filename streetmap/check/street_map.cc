@@ -174,9 +174,9 @@ StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName,
 
 StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
-                       DiagnosticList& report) {
+                       DiagnosticList& report, LimitCut cut) {
   if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report);
-  return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report);
+  return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report, cut);
 }
 
 }  // namespace streetmap

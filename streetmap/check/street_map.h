@@ -66,9 +66,10 @@ bool IsStreetFile(std::string_view bytes);
 // Either of the two: a street file when IsStreetFile, every other file as
 // a street text, so that a command takes both kinds. A GIS file
 // (GisFileKind) is refused with one error that names it, by each of the
-// three readers.
+// three readers. `cut` is that of a street text.
 StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        const std::optional<std::string_view>& mapInfoText,
-                       const std::string& mapInfoFileName, DiagnosticList& report);
+                       const std::string& mapInfoFileName, DiagnosticList& report,
+                       LimitCut cut = LimitCut::refuse);
 
 }  // namespace streetmap

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "common/address_record.h"
+#include "common/file_system.h"
+#include "common/file_utils.h"
+#include "common/line_reader.h"
 #include "common/street_tables.h"
 #include "common/street_text_codec.h"
 #include "common/text_numbers.h"
@@ -19,8 +22,7 @@ using street::IsWhitespace;
 
 // mapgen's line buffer: 203 characters, the LF and the zero byte. A line
 // whose 205th byte comes before its LF is refused.
-constexpr std::size_t kLineBufferSize = street::kStreetLineBufferSize;
-constexpr std::size_t kLineKept = kLineBufferSize - 1;
+constexpr std::size_t kLineKept = street::kStreetLineBufferSize - 1;
 
 // Where a diagnostic of the current line goes.
 struct Place {
@@ -125,8 +127,30 @@ bool CheckClassWord(std::string_view text, const Span& span, int classBefore, in
   return hasNumber;
 }
 
+// A minus sign or none and digits of a 32-bit value: a number kept as it is.
+bool IsPlainNumber(std::string_view word) {
+  const std::size_t sign = !word.empty() && word[0] == '-' ? 1 : 0;
+  const std::size_t digits = word.size() - sign;
+  if (word.size() <= sign || digits > 10) return false;
+  for (std::size_t i = sign; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return false;
+  }
+  // Ten digits: no more than the largest value of their sign.
+  return digits < 10 || word.substr(sign) <= (sign == 1 ? "2147483648" : "2147483647");
+}
+
+// The value of a coordinate's text; one of up to six characters ("-32768")
+// needs no clamp.
+int64_t CoordinateValue(std::string_view number) {
+  if (number.size() > 6) return IntegerValue(number);
+  const bool negative = number[0] == '-';
+  int64_t value = 0;
+  for (std::size_t i = negative ? 1 : 0; i < number.size(); ++i) value = value * 10 + (number[i] - '0');
+  return negative ? -value : value;
+}
+
 void CheckAddressNumber(std::string_view word, std::size_t offset, const Place& at) {
-  if (word.empty()) return;
+  if (word.empty() || IsPlainNumber(word)) return;
   std::size_t pos = 0, start = 0;
   if (!FindInteger(word, pos, start)) {
     at.Warn(offset, "address number " + Quoted(word) + " is not a number and becomes 0");
@@ -142,15 +166,14 @@ void CheckAddressNumber(std::string_view word, std::size_t offset, const Place& 
   }
 }
 
-void CheckAddressPart(std::string_view part, std::size_t partOffset, const Place& at) {
+// `layout` holds where the parse found the five words.
+void CheckAddressPart(std::string_view part, std::size_t partOffset, const street::AddressPartLayout& layout,
+                      const Place& at) {
   Span words[6];
-  std::size_t pos = 0;
-  for (Span& word : words) {
-    while (pos < part.size() && IsWhitespace(part[pos])) ++pos;
-    word.start = pos;
-    while (pos < part.size() && !IsWhitespace(part[pos])) ++pos;
-    word.end = pos;
-  }
+  for (int k = 0; k < 5; ++k) words[k] = {layout.start[k], layout.end[k]};
+  std::size_t pos = words[4].end;
+  while (pos < part.size() && IsWhitespace(part[pos])) ++pos;
+  words[5].start = pos;
   auto offset = [&](int k) { return partOffset + words[k].start; };
   for (int k = 0; k < 4; ++k) {
     const std::string_view word = words[k].Of(part);
@@ -176,13 +199,12 @@ void CheckAddressPart(std::string_view part, std::size_t partOffset, const Place
 }
 
 // The error for a refused line, at the place of the fault.
-void ReportRefusal(street::LineError error, std::string_view text, const Place& at) {
+void ReportRefusal(street::StreetTextError error, std::string_view text, const Place& at) {
   Span words[5];
   std::size_t nameStart = 0;
   FindWords(text, words, nameStart);
   switch (error) {
-    case street::LineError::none: return;
-    case street::LineError::badLine: {
+    case street::StreetTextError::badLine: {
       if (std::all_of(text.begin(), text.end(), IsWhitespace)) {
         at.Error(0, "empty line: a line begins with four integers");
         return;
@@ -193,11 +215,11 @@ void ReportRefusal(street::LineError error, std::string_view text, const Place& 
       at.Error(WithinLine(text, start), "line does not begin with four integers");
       return;
     }
-    case street::LineError::classWordTooLong:
+    case street::StreetTextError::classWordTooLong:
       at.Error(words[4].start,
                "class word longer than " + std::to_string(street::kClassWordMaxLength) + " characters");
       return;
-    case street::LineError::addressWordTooLong: {
+    case street::StreetTextError::addressWordTooLong: {
       const std::size_t bar = text.find('|');
       std::size_t pos = bar + 1, start = pos;
       for (int k = 0; k < 5; ++k) {
@@ -209,8 +231,10 @@ void ReportRefusal(street::LineError error, std::string_view text, const Place& 
       at.Error(start, "address word longer than " + std::to_string(street::kAddressWordMaxLength) + " characters");
       return;
     }
-    case street::LineError::nameTooLong:
+    case street::StreetTextError::nameTooLong:
       at.Error(nameStart, "street name longer than " + std::to_string(street::kNameMaxLength) + " characters");
+      return;
+    default:
       return;
   }
 }
@@ -220,12 +244,14 @@ void ReportRefusal(street::LineError error, std::string_view text, const Place& 
 // columns of the line's parts, and whether its class word sets the class.
 bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int classBefore, int classLine,
                     const Place& at, SegmentColumns& columns) {
-  std::size_t pos = 0;
+  // The parts where the parse found them.
+  const street::StreetLineLayout& layout = parsed.layout;
   for (int k = 0; k < 4; ++k) {
-    std::size_t start = 0;
-    FindInteger(text, pos, start);
+    const std::size_t start = layout.coordinateStart[k];
+    const std::size_t pos = layout.coordinateEnd[k];
     columns.coordinate[k] = static_cast<int>(start) + 1;
-    const int64_t value = IntegerValue(text.substr(start, pos - start));
+    // Four characters or fewer ("-999", "9999") are always in range.
+    const int64_t value = pos - start <= 4 ? 0 : CoordinateValue(text.substr(start, pos - start));
     if (value < -32768 || value > 32767) {
       const int16_t stored = Low16(value);
       at.Warn(start, "coordinate " + street::VisibleValue(text.substr(start, pos - start)) +
@@ -237,15 +263,18 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
     }
   }
 
-  Span words[5];
-  std::size_t nameStart = 0;
-  FindWords(text, words, nameStart);
+  const std::size_t nameStart = layout.nameStart;
   columns.name = static_cast<int>(nameStart) + 1;
+  const Span classWord{layout.classStart, layout.classEnd};
   const bool classSet =
-      CheckClassWord(text, words[4], classBefore, classLine, street::ClassLetter(parsed.segment.classBits), at);
+      CheckClassWord(text, classWord, classBefore, classLine, street::ClassLetter(parsed.segment.classBits), at);
 
-  const std::size_t bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
-  const std::size_t bar = text.find('|');
+  // A single bar is the parse's; otherwise there is none, or there are more.
+  std::size_t bars = 1;
+  std::size_t bar = layout.bar >= 0 ? static_cast<std::size_t>(layout.bar) : text.find('|');
+  if (layout.bar < 0) {
+    bars = bar == std::string_view::npos ? 0 : static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
+  }
   std::size_t nameEnd = text.size();
   if (bars == 1) {
     if (bar > 0) {
@@ -255,7 +284,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
                              " before the bar is dropped: a blank belongs between the name and the bar");
       }
     }
-    CheckAddressPart(text.substr(bar + 1), bar + 1, at);
+    CheckAddressPart(text.substr(bar + 1), bar + 1, layout.address, at);
   } else if (bars > 1) {
     at.Warn(bar, "the line holds " + std::to_string(bars) +
                      " bars: it has no address part, and the bars belong to the street name");
@@ -297,119 +326,129 @@ std::string LinesNotConverted(int count) {
 
 }  // namespace
 
+namespace {
+
+// The checks of each line as the one reading hands it on: the errors of
+// refused lines, the warnings of taken ones, the map's address records,
+// line numbers and columns, and the lines past the end of the reading.
+class LineChecker : public street::StreetLineObserver {
+ public:
+  LineChecker(std::string_view text, const street::LineReader& reader, const std::string& fileName, StreetMap& map,
+              std::vector<SegmentColumns>& columns, DiagnosticList& report, LimitCut cut)
+      : text_(text), reader_(reader), fileName_(fileName), map_(map), columns_(columns), report_(report), cut_(cut) {}
+
+  bool Taken(const street::StreetLine& parsed, const char* line, int lineNumber, int index,
+             int classBefore) override {
+    const std::string_view visible = Visible(line, lineNumber);
+    const Place taken{fileName_, report_, lineNumber, index};
+    SegmentColumns place{};
+    if (CheckTakenLine(visible, parsed, classBefore, classLine_, taken, place)) classLine_ = lineNumber;
+    if (index < 0) return true;
+    map_.addresses.push_back(parsed.address);
+    map_.lineNumbers.push_back(lineNumber);
+    columns_.push_back(place);
+    return true;
+  }
+
+  bool Refused(street::StreetTextError error, const street::StreetLine& parsed, const char* line,
+               int lineNumber) override {
+    const Place at{fileName_, report_, lineNumber, -1};
+    if (error == street::StreetTextError::lineTooLong) {
+      at.Error(kLineKept - 1, "line longer than " + std::to_string(street::kStreetLineMaxLength) + " characters");
+      return true;
+    }
+    const std::string_view visible = Visible(line, lineNumber);
+    if (error == street::StreetTextError::dittoWithoutName) {
+      at.Error(parsed.layout.nameStart, "ditto mark without an earlier street name");
+    } else if (error == street::StreetTextError::badLine && lineNumber == 1 &&
+               visible.starts_with(street::kUtf8ByteOrderMark)) {
+      at.Error(0, "the file begins with a UTF-8 byte-order mark, which mapgen reads as part of the first line: "
+                  "save the file without it");
+    } else {
+      ReportRefusal(error, visible, at);
+    }
+    return true;
+  }
+
+  void Ended(bool zeroByte, int lineNumber) override {
+    const Place at{fileName_, report_, lineNumber, -1};
+    if (zeroByte) {
+      at.Warn(0, "a line that begins with a zero byte ends the reading: " +
+                     LinesNotConverted(1 + LinesFrom(text_, Offset(reader_.Offset()))) + " from this one on");
+      return;
+    }
+    // The bytes after the last LF are no line for mapgen.
+    const std::string_view rest = text_.substr(Offset(reader_.LineStart()));
+    const bool holdsText =
+        std::any_of(rest.begin(), rest.end(), [](char c) { return !IsWhitespace(c) && c != '\0' && c != '\x1a'; });
+    if (holdsText) at.Warn(0, "the last line has no line end and is not converted");
+  }
+
+  void LimitReached(bool segments, int lineNumber) override {
+    const int dropped = LinesFrom(text_, Offset(reader_.Offset()));
+    if (dropped == 0) return;
+    const std::string limit =
+        "the reading ends at the " +
+        (segments ? std::to_string(street::kSegmentCapacity) + "-segment" : std::to_string(street::kNameCapacity) + "-name") +
+        " limit: ";
+    if (cut_ == LimitCut::take) {
+      report_.Add({fileName_, lineNumber, 1, Severity::warning,
+                   limit + LinesNotConverted(dropped) + " from this one on", -1});
+    } else {
+      report_.Add({fileName_, lineNumber, 1, Severity::error,
+                   limit + (dropped == 1 ? "1 line" : std::to_string(dropped) + " lines") +
+                       " would not be converted from this one on: split the map, or build it with "
+                       "--truncate to leave them out",
+                   -1});
+    }
+  }
+
+ private:
+  static std::size_t Offset(int64_t offset) { return static_cast<std::size_t>(offset); }
+
+  // The line as mapgen sees it, up to its first zero byte; a zero byte
+  // before the line's end is a warning, before anything else of the line.
+  std::string_view Visible(const char* line, int lineNumber) const {
+    const std::string_view visible(line);
+    const std::size_t length = Offset(reader_.Offset() - reader_.LineStart());
+    if (visible.size() < length) {
+      Place{fileName_, report_, lineNumber, -1}.Warn(visible.size(),
+                                                     "the line holds a zero byte: the rest of the line is ignored");
+    }
+    return visible;
+  }
+
+  std::string_view text_;
+  const street::LineReader& reader_;
+  const std::string& fileName_;
+  StreetMap& map_;
+  std::vector<SegmentColumns>& columns_;
+  DiagnosticList& report_;
+  LimitCut cut_;
+  int classLine_ = 0;  // the line that set the class number in force (0: none)
+};
+
+}  // namespace
+
 void CheckStreetText(std::string_view text, const std::string& fileName, StreetMap& map,
                      std::vector<SegmentColumns>& columns, DiagnosticList& report, LimitCut cut) {
-  // The counts as mapgen would reach them: a refused line counts as one
-  // segment and one name, as it would once mended.
-  int segmentSlots = 0;
-  int nameSlots = -1;
-  int classNumber = 0;
-  int classLine = 0;
-  int lineNumber = 0;
-  std::size_t pos = 0;
-  street::SegmentTable& segments = *map.segments;
-  street::NameTable& names = *map.names;
-  street::StartStreetTables(segments, names);
-  const std::size_t lines = std::min<std::size_t>(
-      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), street::kSegmentCapacity);
+  // The lines, up to the limit: the room the map's lists take.
+  std::size_t lines = 0;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos && lines < street::kSegmentCapacity;
+       at = text.find('\n', at + 1)) {
+    ++lines;
+  }
   map.addresses.reserve(lines);
   map.lineNumbers.reserve(lines);
   columns.reserve(lines);
 
-  for (;;) {
-    if (segmentSlots >= street::kSegmentCapacity || nameSlots + 1 >= street::kNameCapacity) {
-      const int dropped = LinesFrom(text, pos);
-      if (dropped > 0) {
-        const std::string limit =
-            "the reading ends at the " +
-            (segmentSlots >= street::kSegmentCapacity ? std::to_string(street::kSegmentCapacity) + "-segment"
-                                                      : std::to_string(street::kNameCapacity) + "-name") +
-            " limit: ";
-        if (cut == LimitCut::take) {
-          report.Add({fileName, lineNumber + 1, 1, Severity::warning,
-                      limit + LinesNotConverted(dropped) + " from this one on", -1});
-        } else {
-          report.Add({fileName, lineNumber + 1, 1, Severity::error,
-                      limit + (dropped == 1 ? "1 line" : std::to_string(dropped) + " lines") +
-                          " would not be converted from this one on: split the map, or build it with "
-                          "--truncate to leave them out",
-                      -1});
-        }
-      }
-      break;
-    }
-    if (pos >= text.size()) break;
-    ++lineNumber;
-    const std::size_t lineFeed = text.find('\n', pos);
-    const std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
-    const std::string_view raw = text.substr(pos, end - pos);
-    const Place at{fileName, report, lineNumber, -1};
-    pos = end;
-    if (raw.size() > kLineKept) {
-      at.Error(kLineKept - 1, "line longer than " + std::to_string(street::kStreetLineMaxLength) + " characters");
-      ++segmentSlots;
-      ++nameSlots;
-      continue;
-    }
-    if (lineFeed == std::string_view::npos) {
-      const bool holdsText = std::any_of(raw.begin(), raw.end(), [](char c) {
-        return !IsWhitespace(c) && c != '\0' && c != '\x1a';
-      });
-      if (holdsText) at.Warn(0, "the last line has no line end and is not converted");
-      break;
-    }
-    if (raw[0] == '\0') {
-      at.Warn(0, "a line that begins with a zero byte ends the reading: " +
-                     LinesNotConverted(1 + LinesFrom(text, pos)) + " from this one on");
-      break;
-    }
-
-    char work[kLineBufferSize];
-    std::memcpy(work, raw.data(), raw.size());
-    work[raw.size()] = '\0';
-    char original[kLineBufferSize];
-    std::memcpy(original, work, raw.size() + 1);
-    const std::string_view visible(original);
-    if (visible.size() < raw.size()) {
-      at.Warn(visible.size(), "the line holds a zero byte: the rest of the line is ignored");
-    }
-
-    const int classBefore = classNumber;
-    street::StreetLine parsed;
-    street::LineError error = street::ParseStreetLine(work, classNumber, parsed);
-    if (error == street::LineError::none && parsed.ditto && nameSlots < 0) {
-      at.Error(static_cast<std::size_t>(parsed.name.data() - work), "ditto mark without an earlier street name");
-      ++segmentSlots;
-      ++nameSlots;
-      continue;
-    }
-    if (error == street::LineError::badLine && lineNumber == 1 && visible.starts_with(street::kUtf8ByteOrderMark)) {
-      at.Error(0, "the file begins with a UTF-8 byte-order mark, which mapgen reads as part of the first line: "
-                  "save the file without it");
-      ++segmentSlots;
-      ++nameSlots;
-      continue;
-    }
-    if (error != street::LineError::none) {
-      ReportRefusal(error, visible, at);
-      ++segmentSlots;
-      ++nameSlots;
-      continue;
-    }
-
-    // After refused lines the tables may lack the name a ditto mark needs;
-    // the map is of no use then, and the line is left out of it.
-    const bool added = street::AddStreetLine(parsed, segments, names) == street::AddLineResult::taken;
-    const Place taken{fileName, report, lineNumber, added ? map.SegmentCount() - 1 : -1};
-    SegmentColumns place{};
-    if (CheckTakenLine(visible, parsed, classBefore, classLine, taken, place)) classLine = lineNumber;
-    ++segmentSlots;
-    if (!parsed.ditto) ++nameSlots;
-    if (!added) continue;
-    map.addresses.push_back(parsed.address);
-    map.lineNumbers.push_back(lineNumber);
-    columns.push_back(place);
-  }
+  street::MemoryByteSource source(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  std::vector<uint8_t> chunk(street::kTransferBufferSize);
+  street::LineReader reader(chunk);
+  reader.Attach(source);
+  LineChecker checker(text, reader, fileName, map, columns, report, cut);
+  char line[street::kStreetLineBufferSize];
+  street::ReadStreetText(reader, *map.segments, *map.names, checker, line);
 }
 
 }  // namespace streetmap

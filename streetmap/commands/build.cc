@@ -29,18 +29,13 @@ int RunBuild(const BuildOptions& options) {
   std::vector<std::string> inputs = {options.input};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
   if (!CheckOutput(options.output, kStreetFileOutput, inputs)) return 1;
-  std::string text;
-  std::optional<std::string> mapInfo;
-  if (!ReadInput(options.input, text) || !ReadOptionalInput(options.mapInfo, mapInfo)) return 1;
-
-  DiagnosticPrinter printer(options.strict);
-  DiagnosticList report(printer.Sink());
-  std::optional<std::string_view> mapInfoText;
-  if (mapInfo) mapInfoText = *mapInfo;
-  StreetMap map = ReadStreetTextMap(text, options.input, mapInfoText, options.mapInfo, report,
-                                    options.truncate ? LimitCut::take : LimitCut::refuse);
-  printer.Flush();
-  if (report.ErrorCount() > 0 || (options.strict && report.WarningCount() > 0)) return 1;
+  MapReading how;
+  how.strict = options.strict;
+  how.cut = options.truncate ? LimitCut::take : LimitCut::refuse;
+  how.streetTextOnly = true;
+  std::optional<StreetMap> loaded = LoadMap(options.input, options.mapInfo, how);
+  if (!loaded) return 1;
+  const StreetMap& map = *loaded;
 
   std::span<const street::AddressRecord> addresses;
   if (options.addresses) addresses = map.addresses;

@@ -22,17 +22,11 @@ std::string Count(int count, const char* word) {
 }
 
 int RunCheck(const CheckOptions& options) {
-  std::string bytes;
-  std::optional<std::string> mapInfo;
-  if (!ReadInput(options.input, bytes) || !ReadOptionalInput(options.mapInfo, mapInfo)) return 1;
-  DiagnosticPrinter printer;
-  DiagnosticList report(printer.Sink());
-  std::optional<std::string_view> mapInfoText;
-  if (mapInfo) mapInfoText = *mapInfo;
-  ReadMapInput(bytes, options.input, mapInfoText, options.mapInfo, report);
-  printer.Flush();
-  const int errors = report.ErrorCount();
-  const int warnings = report.WarningCount();
+  MapReadingCounts counts;
+  LoadMap(options.input, options.mapInfo, {}, &counts);
+  if (!counts.read) return 1;
+  const int errors = counts.errors;
+  const int warnings = counts.warnings;
   std::string summary = errors == 0 && warnings == 0
                             ? "no problems in " + options.input
                             : Count(errors, "error") + ", " + Count(warnings, "warning") + " in " + options.input;

@@ -39,6 +39,7 @@ bool ReadOptionalInput(const std::string& path, std::optional<std::string>& byte
 }
 
 void DiagnosticPrinter::Print(const Diagnostic& diagnostic) {
+  if (shown_ == Shown::errorsOnly && diagnostic.severity == Severity::warning) return;
   if (warningsAreErrors_ && diagnostic.severity == Severity::warning) {
     Diagnostic asError = diagnostic;
     asError.severity = Severity::error;
@@ -64,18 +65,26 @@ void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors) {
   for (const Diagnostic& item : report.Items()) printer.Print(item);
 }
 
-std::optional<StreetMap> LoadMap(const std::string& path, const std::string& mapInfoPath,
-                                 bool warningsAreErrors) {
+std::optional<StreetMap> LoadMap(const std::string& path, const std::string& mapInfoPath, const MapReading& how,
+                                 MapReadingCounts* counts) {
+  MapReadingCounts local;
+  MapReadingCounts& outcome = counts != nullptr ? *counts : local;
+  outcome = MapReadingCounts{};
   std::string bytes;
   std::optional<std::string> mapInfo;
   if (!ReadInput(path, bytes) || !ReadOptionalInput(mapInfoPath, mapInfo)) return std::nullopt;
-  DiagnosticPrinter printer(warningsAreErrors);
+  DiagnosticPrinter printer(how.strict, how.shown);
   DiagnosticList report(printer.Sink());
+  if (how.readBefore && !how.readBefore(report)) return std::nullopt;
+  outcome.read = true;
   std::optional<std::string_view> mapInfoText;
   if (mapInfo) mapInfoText = *mapInfo;
-  StreetMap map = ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report);
+  StreetMap map = how.streetTextOnly ? ReadStreetTextMap(bytes, path, mapInfoText, mapInfoPath, report, how.cut)
+                                     : ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report, how.cut);
   printer.Flush();
-  if (report.ErrorCount() > 0 || (warningsAreErrors && report.WarningCount() > 0)) return std::nullopt;
+  outcome.errors = report.ErrorCount() + (how.strict ? report.WarningCount() : 0);
+  outcome.warnings = how.strict ? 0 : report.WarningCount();
+  if (outcome.errors > 0) return std::nullopt;
   return map;
 }
 

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,12 +45,16 @@ bool ReadOptionalInput(const std::string& path, std::optional<std::string>& byte
 // every warning is printed, and counted by the caller, as an error.
 void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors = false);
 
+// Which diagnostics a DiagnosticPrinter writes.
+enum class Shown { all, errorsOnly };
+
 // Writes the diagnostics of a list made with its Sink to standard error as
 // they come, gathered in pieces of about 64 KiB, so that a map with
 // thousands of warnings needs no list of them; Flush before other output.
 class DiagnosticPrinter {
  public:
-  explicit DiagnosticPrinter(bool warningsAreErrors = false) : warningsAreErrors_(warningsAreErrors) {}
+  explicit DiagnosticPrinter(bool warningsAreErrors = false, Shown shown = Shown::all)
+      : warningsAreErrors_(warningsAreErrors), shown_(shown) {}
   ~DiagnosticPrinter() { Flush(); }
   DiagnosticPrinter(const DiagnosticPrinter&) = delete;
   DiagnosticPrinter& operator=(const DiagnosticPrinter&) = delete;
@@ -60,16 +65,38 @@ class DiagnosticPrinter {
 
  private:
   bool warningsAreErrors_;
+  Shown shown_;
   std::string text_;
 };
 
-// Reads a map (a street file or a street text file, told apart by its
-// first bytes) with the map information file of a street text (an empty
-// path: the defaults), prints every diagnostic and gives the map, or
-// std::nullopt when a file cannot be read or an error was found (with
-// `warningsAreErrors`, a warning too).
-std::optional<StreetMap> LoadMap(const std::string& path, const std::string& mapInfoPath,
-                                 bool warningsAreErrors = false);
+// How a subcommand reads its map.
+struct MapReading {
+  Shown shown = Shown::all;  // errorsOnly: the warnings are check's to tell
+  bool strict = false;       // every warning printed and counted as an error
+  LimitCut cut = LimitCut::refuse;
+  // A street text whatever its first bytes (build), else a street file
+  // when IsStreetFile.
+  bool streetTextOnly = false;
+  // Another input of the command, read after the map's files and before
+  // the map, its diagnostics printed before the map's (draw's style
+  // table); false when it could not be read, its reason printed.
+  std::function<bool(DiagnosticList&)> readBefore;
+};
+
+// What came of a reading: whether every file could be read, and the
+// diagnostics counted (a strict reading counts each warning as an error).
+struct MapReadingCounts {
+  bool read = false;
+  int errors = 0;
+  int warnings = 0;
+};
+
+// Reads a map with the map information file of a street text (an empty
+// path: the defaults), prints its diagnostics as they come, as `how` says,
+// and gives the map, or std::nullopt when a file cannot be read (the
+// reason printed) or an error was found.
+std::optional<StreetMap> LoadMap(const std::string& path, const std::string& mapInfoPath, const MapReading& how = {},
+                                 MapReadingCounts* counts = nullptr);
 
 // For a street file that the street file loader refused: its errors as
 // check tells them (the reader with its diagnostics runs only then).

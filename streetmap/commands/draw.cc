@@ -1,11 +1,11 @@
 // streetmap draw: the map as a picture (PNG, SVG, PDF) or a web page.
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "common/address_record.h"
+#include "common/text_utils.h"
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
@@ -73,20 +73,13 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-std::string_view Bounded(const char* text, std::size_t size) { return std::string_view(text, strnlen(text, size)); }
-
 // Beside each end of a segment that has address information: its number
 // and suffix.
 std::string AddressEnd(int32_t number, const char (&suffix)[street::kSuffixSize], const CodePage& codePage) {
   std::string text = std::to_string(number);
-  const std::string_view s = Bounded(suffix, sizeof suffix);
+  const std::string_view s = street::FieldText(suffix, sizeof suffix);
   if (!s.empty() && s[0] != '.') text += " " + codePage.ToUtf8(s);
   return text;
-}
-
-bool HasAddressInformation(const street::AddressRecord& r) {
-  return r.firstAddress != 0 || r.secondAddress != 0 || r.firstSuffix[0] != '.' || r.secondSuffix[0] != '.' ||
-         r.zipCode[0] != '.';
 }
 
 int RunDraw(const DrawArguments& a) {
@@ -112,31 +105,29 @@ int RunDraw(const DrawArguments& a) {
   options.addresses = a.addresses;
   options.check = a.check;
 
-  std::string bytes, mapInfoBytes, styleBytes;
-  if (!ReadInput(a.map, bytes)) return 1;
-  if (!a.mapInfo.empty() && !ReadInput(a.mapInfo, mapInfoBytes)) return 1;
-  DiagnosticList report;
+  MapReading how;
+  how.shown = a.check ? Shown::all : Shown::errorsOnly;
   if (!a.style.empty()) {
-    if (!ReadInput(a.style, styleBytes)) return 1;
-    options.style = ReadStyleTable(styleBytes, a.style, report);
+    how.readBefore = [&](DiagnosticList& report) {
+      std::string styleBytes;
+      if (!ReadInput(a.style, styleBytes)) return false;
+      options.style = ReadStyleTable(styleBytes, a.style, report);
+      return true;
+    };
   }
-  std::optional<std::string_view> mapInfoText;
-  if (!a.mapInfo.empty()) mapInfoText = mapInfoBytes;
-  StreetMap map = ReadMapInput(bytes, a.map, mapInfoText, a.mapInfo, report);
-  for (const Diagnostic& d : report.Items()) {
-    if (d.severity == Severity::error || a.check) std::fprintf(stderr, "%s\n", FormatDiagnostic(d).c_str());
-  }
-  if (report.ErrorCount() > 0) return 1;
+  std::optional<StreetMap> loaded = LoadMap(a.map, a.mapInfo, how);
+  if (!loaded) return 1;
+  const StreetMap& map = *loaded;
 
   MapTexts texts;
-  texts.title = codePage->ToUtf8(Bounded(map.info.title, sizeof map.info.title));
+  texts.title = codePage->ToUtf8(street::FieldText(map.info.title, sizeof map.info.title));
   for (int i = 0; i < map.NameCount(); ++i) {
-    texts.names.push_back(codePage->ToUtf8(Bounded(map.names->entries[i], street::kNameEntrySize)));
+    texts.names.push_back(codePage->ToUtf8(street::FieldText(map.names->entries[i], street::kNameEntrySize)));
   }
   if (a.addresses && map.addresses.size() >= static_cast<std::size_t>(map.SegmentCount())) {
     for (int i = 0; i < map.SegmentCount(); ++i) {
       const street::AddressRecord& r = map.addresses[i];
-      if (HasAddressInformation(r)) {
+      if (!street::HoldsNoAddressInformation(r)) {
         texts.addressEnds.emplace_back(AddressEnd(r.firstAddress, r.firstSuffix, *codePage),
                                        AddressEnd(r.secondAddress, r.secondSuffix, *codePage));
       } else {

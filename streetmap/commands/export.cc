@@ -2,13 +2,12 @@
 // segment, through GDAL.
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/text_utils.h"
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
@@ -91,26 +90,11 @@ int RunExport(const ExportOptions& options) {
   OutputTarget target;
   if (!ResolveOutput(options.output, target, error)) return Fail(error);
 
-  std::string bytes;
-  if (!ReadInput(options.map, bytes)) return 1;
-  std::optional<std::string> mapInfoText;
-  if (!options.mapInfo.empty()) {
-    std::string text;
-    if (!ReadInput(options.mapInfo, text)) return 1;
-    mapInfoText = std::move(text);
-  }
-
-  DiagnosticList report;
-  std::optional<std::string_view> mapInfoView;
-  if (mapInfoText) mapInfoView = *mapInfoText;
-  StreetMap map = ReadMapInput(bytes, options.map, mapInfoView, options.mapInfo, report);
-  // Errors only: the warnings are check's to tell.
-  for (const Diagnostic& diagnostic : report.Items()) {
-    if (diagnostic.severity == Severity::error) {
-      std::fprintf(stderr, "%s\n", FormatDiagnostic(diagnostic).c_str());
-    }
-  }
-  if (report.ErrorCount() > 0) return 1;
+  MapReading how;
+  how.shown = Shown::errorsOnly;  // the warnings are check's to tell
+  std::optional<StreetMap> loaded = LoadMap(options.map, options.mapInfo, how);
+  if (!loaded) return 1;
+  const StreetMap& map = *loaded;
 
   LayerExport request;
   request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
@@ -148,7 +132,7 @@ int RunExport(const ExportOptions& options) {
   if (driver.dropsEndBlanks) {
     int blanks = 0;
     for (int i = 0; i < map.NameCount(); ++i) {
-      std::string_view name(map.names->entries[i], strnlen(map.names->entries[i], street::kNameEntrySize));
+      const std::string_view name = street::FieldText(map.names->entries[i], street::kNameEntrySize);
       blanks += !name.empty() && (name.front() == ' ' || name.back() == ' ');
     }
     if (blanks > 0) {

@@ -2,7 +2,6 @@
 // file, or as a street text file with its map information file.
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -56,36 +55,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // same name with .inf for .txt.
 std::string MapInfoPathFor(const std::string& streetTextPath) {
   return streetTextPath.substr(0, streetTextPath.size() - 4) + ".inf";
-}
-
-// The street text lines as mapdump writes them, CR LF ended, with a ditto
-// mark wherever a segment keeps the name entry of the one before.
-std::string EncodeStreetText(const StreetMap& map, bool withAddresses) {
-  std::string text;
-  for (int i = 0; i < map.SegmentCount(); ++i) {
-    const street::StreetSegment& segment = map.segments->records[i];
-    bool ditto = i > 0 && segment.nameIndex == map.segments->records[i - 1].nameIndex;
-    const char* entry = map.names->entries[segment.nameIndex];
-    std::string_view name = ditto ? std::string_view("\"")
-                                  : std::string_view(entry, strnlen(entry, street::kNameEntrySize));
-    char line[street::kStreetLineSize];
-    text.append(line, street::FormatSegmentPart(segment, name, line));
-    if (withAddresses) {
-      char part[street::kAddressPartSize];
-      text.append(part, street::FormatAddressPart(map.addresses[i], part));
-    }
-    text += "\r\n";
-  }
-  return text;
-}
-
-std::string EncodeMapInfoText(const street::MapInfo& info) {
-  std::string text;
-  for (int line = 0; line < street::kMapInfoLineCount; ++line) {
-    char out[street::kMapInfoLineSize];
-    text.append(out, street::FormatMapInfoLine(info, line, out));
-  }
-  return text;
 }
 
 int RunImport(const ImportOptions& options) {
@@ -158,8 +127,11 @@ int RunImport(const ImportOptions& options) {
 
   if (toText) {
     // Both files are made whole before either is renamed into place.
-    std::string text = EncodeStreetText(map, options.addresses);
-    std::string infoText = EncodeMapInfoText(map.info);
+    std::vector<uint8_t> tail(options.addresses ? map.addresses.size() * street::kAddressRecordSize : 0);
+    if (options.addresses) street::EncodeAddressRecords(map.addresses, tail.data());
+    std::string text, infoText;
+    street::FormatStreetText(*map.segments, *map.names, options.addresses, tail, text);
+    street::FormatMapInfoText(map.info, infoText);
     return WriteOutputs({{options.output, text}, {MapInfoPathFor(options.output), infoText}},
                         inputs)
                ? 0

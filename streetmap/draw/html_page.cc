@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "common/address_record.h"
 #include "common/street_text_codec.h"
+#include "common/text_utils.h"
 
 namespace streetmap {
 namespace {
@@ -131,8 +131,7 @@ std::string SegmentLineText(const StreetMap& map, int segment,
   const street::StreetSegment& s = map.segments->records[segment];
   std::string_view name;
   if (map.names && s.nameIndex >= 0 && s.nameIndex <= map.names->lastName) {
-    const char* entry = map.names->entries[s.nameIndex];
-    name = std::string_view(entry, strnlen(entry, street::kNameEntrySize));
+    name = street::FieldText(map.names->entries[s.nameIndex], street::kNameEntrySize);
   }
   char line[street::kStreetLineSize];
   std::string text(line, street::FormatSegmentPart(s, name, line));

@@ -9,6 +9,7 @@
 
 #include "common/address_record.h"
 #include "common/street_text_codec.h"
+#include "common/text_utils.h"
 #include "streetmap/check/check_text.h"
 
 namespace streetmap {
@@ -100,10 +101,6 @@ std::string AsText(const FieldValue& value) {
 }
 
 std::string FeaturePrefix(int64_t id) { return "feature " + std::to_string(id) + ": "; }
-
-std::string TextUpTo(const char* text, std::size_t width) {
-  return std::string(text, strnlen(text, width));
-}
 
 // Converts a text value to the code page; the refusal names the field.
 bool ToCodePage(const std::string& utf8, const char* field, std::size_t maxBytes,
@@ -349,7 +346,7 @@ std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& c
     feature.nameIndex = segment.nameIndex;
     if (segment.nameIndex >= 0 && segment.nameIndex < map.NameCount()) {
       feature.name = codePage.ToUtf8(
-          TextUpTo(map.names->entries[segment.nameIndex], street::kNameEntrySize));
+          street::FieldText(map.names->entries[segment.nameIndex], street::kNameEntrySize));
     }
     feature.classNumber = street::ClassNumber(segment.classBits);
     int letter = street::ClassLetter(segment.classBits);
@@ -362,10 +359,10 @@ std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& c
                                          ? map.addresses[i]
                                          : street::BlankAddressRecord();
       feature.firstAddress = record.firstAddress;
-      feature.firstSuffix = codePage.ToUtf8(TextUpTo(record.firstSuffix, street::kSuffixSize));
+      feature.firstSuffix = codePage.ToUtf8(street::FieldText(record.firstSuffix, street::kSuffixSize));
       feature.secondAddress = record.secondAddress;
-      feature.secondSuffix = codePage.ToUtf8(TextUpTo(record.secondSuffix, street::kSuffixSize));
-      feature.zipCode = codePage.ToUtf8(TextUpTo(record.zipCode, street::kZipCodeSize));
+      feature.secondSuffix = codePage.ToUtf8(street::FieldText(record.secondSuffix, street::kSuffixSize));
+      feature.zipCode = codePage.ToUtf8(street::FieldText(record.zipCode, street::kZipCodeSize));
     }
     features.push_back(std::move(feature));
   }
@@ -374,7 +371,7 @@ std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& c
 
 MapInfoRow MapInfoToRow(const street::MapInfo& info, const CodePage& codePage) {
   MapInfoRow row;
-  row.title = codePage.ToUtf8(TextUpTo(info.title, street::kTitleSize));
+  row.title = codePage.ToUtf8(street::FieldText(info.title, street::kTitleSize));
   row.values = {info.mileageScale, static_cast<double>(info.boundary1),
                 static_cast<double>(info.boundary2), info.travelCost, info.mileage,
                 info.speedHighway, info.speedSurface, info.speedOther};

@@ -6,6 +6,7 @@
 
 #include "support/memory_file.h"
 #include "common/address_file.h"
+#include "common/text_utils.h"
 
 namespace street {
 namespace {
@@ -57,6 +58,47 @@ TEST(AddressRecord, RefusesAWordOverNinetyNineCharacters) {
   EXPECT_EQ(ParseAddressPart(" 1 " + std::string(100, 'x'), record), AddressPartResult::wordTooLong);
   EXPECT_EQ(ParseAddressPart(" 1 2 3 4 5 " + std::string(100, 'x'), record), AddressPartResult::ok)
       << "words after the fifth are ignored";
+}
+
+TEST(AddressRecord, HoldsNoAddressInformation) {
+  struct Case {
+    int32_t first, second;
+    const char* firstSuffix;
+    const char* secondSuffix;
+    const char* zip;
+    bool none;
+  };
+  const Case cases[] = {
+      {0, 0, ".", ".", ".", true},     // the blank record
+      {0, 0, "", "", "", true},        // empty texts mean "."
+      {0, 0, " .", "\t", " ", true},   // whitespace is left out
+      {0, 0, ".x", ".", ".", true},    // a text that begins with "."
+      {1, 0, ".", ".", ".", false},    // a number
+      {0, -1, ".", ".", ".", false},
+      {0, 0, "N", ".", ".", false},    // a suffix
+      {0, 0, ".", " S", ".", false},
+      {0, 0, ".", ".", "54021", false},  // a zip code
+  };
+  for (const Case& c : cases) {
+    AddressRecord record{};
+    record.firstAddress = c.first;
+    record.secondAddress = c.second;
+    CopyToField(c.firstSuffix, record.firstSuffix, kSuffixSize);
+    CopyToField(c.secondSuffix, record.secondSuffix, kSuffixSize);
+    CopyToField(c.zip, record.zipCode, kZipCodeSize);
+    EXPECT_EQ(HoldsNoAddressInformation(record), c.none) << c.first << " " << c.firstSuffix << "|" << c.zip;
+    char part[kAddressPartSize];
+    EXPECT_EQ(FormatAddressPart(record, part) == 0, c.none);
+  }
+}
+
+TEST(AddressRecord, RecordsEncodedOneAfterTheOther) {
+  AddressRecord records[2] = {BlankAddressRecord(), BlankAddressRecord()};
+  records[1].firstAddress = 0x01020304;
+  uint8_t bytes[2 * kAddressRecordSize];
+  EncodeAddressRecords(records, bytes);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), kAddressRecordSize), kBlankBytes);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + kAddressRecordSize, 4), "\x04\x03\x02\x01");
 }
 
 TEST(AddressRecord, FormatsTheTail) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/address_record.h"
 #include "support/memory_file.h"
@@ -334,6 +335,103 @@ TEST_F(StreetTextReader, AReadErrorIsNotTheEnd) {
   StreetTextResult result =
       ReadStreetLines(r.reader, r.segments, r.names, r.addresses, r.current, false, r.line);
   EXPECT_EQ(result.error, StreetTextError::readError);
+}
+
+// What a reading that goes on past refused lines is told, one event a line.
+class EventLog : public street::StreetLineObserver {
+ public:
+  bool Taken(const street::StreetLine&, const char*, int lineNumber, int index, int) override {
+    events.push_back("taken " + std::to_string(lineNumber) + " as " + std::to_string(index));
+    return true;
+  }
+  bool Refused(StreetTextError error, const street::StreetLine&, const char*, int lineNumber) override {
+    events.push_back("refused " + std::to_string(lineNumber) + " (" + std::to_string(static_cast<int>(error)) + ")");
+    return true;
+  }
+  void Ended(bool zeroByte, int lineNumber) override {
+    events.push_back(std::string(zeroByte ? "zero byte at " : "end at ") + std::to_string(lineNumber));
+  }
+  void LimitReached(bool segments, int lineNumber) override {
+    events.push_back(std::string(segments ? "segment limit at " : "name limit at ") + std::to_string(lineNumber));
+  }
+  std::vector<std::string> events;
+};
+
+// A text read through the one loop by an EventLog, in chunks of
+// `chunkSize` bytes.
+struct ObservedReading {
+  ObservedReading(std::string text, std::size_t chunkSize) : source(std::move(text)), chunk(chunkSize) {
+    reader.Attach(source);
+    result = street::ReadStreetText(reader, Reading::segments, Reading::names, log, line);
+  }
+  street_test::MemoryFile source;
+  std::vector<uint8_t> chunk;
+  street::LineReader reader{chunk};
+  EventLog log;
+  char line[kStreetLineBufferSize];
+  StreetTextResult result;
+};
+
+TEST_F(StreetTextReader, AnObserverReadsOnPastRefusedLines) {
+  const std::string text = "1 2 3 4 5 A\n"                          // 1: taken
+                           "x\n"                                     // 2: no four integers
+                           "1 2 3 4 5 " + std::string(30, 'N') + "\n"  // 3: name too long
+                           "5 6 7 8 9 \"\n"                          // 4: a ditto of A
+                           + std::string(300, '7') + "\n"            // 5: too long, passed over whole
+                           "9 9 9 9 1 B\n"                           // 6: taken
+                           + std::string(1, '\0') + "rest\n1 2 3 4 5 C\n";  // 7: ends the reading
+  ObservedReading r(text, 64);  // lines across many refills
+  EXPECT_EQ(r.result.error, StreetTextError::none);
+  const int badLine = static_cast<int>(StreetTextError::badLine);
+  const int nameTooLong = static_cast<int>(StreetTextError::nameTooLong);
+  const int lineTooLong = static_cast<int>(StreetTextError::lineTooLong);
+  EXPECT_EQ(r.log.events, (std::vector<std::string>{"taken 1 as 0", "refused 2 (" + std::to_string(badLine) + ")",
+                                                  "refused 3 (" + std::to_string(nameTooLong) + ")", "taken 4 as 1",
+                                                  "refused 5 (" + std::to_string(lineTooLong) + ")", "taken 6 as 2",
+                                                  "zero byte at 7"}));
+  EXPECT_EQ(Reading::segments.lastSegment, 2);
+  EXPECT_EQ(Reading::names.lastName, 1);
+  EXPECT_EQ(Reading::segments.records[1].nameIndex, 0);
+  // The zero-byte line was read whole: the reader stands after its LF.
+  EXPECT_EQ(r.reader.Offset() - r.reader.LineStart(), 6);
+}
+
+TEST_F(StreetTextReader, RefusedLinesCountTowardsTheLimits) {
+  // 1500 names refused (too long), then one taken: the 1501st name slot.
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "1 2 3 4 5 " + std::string(30, 'N') + "\n";
+  text += "1 2 3 4 5 LAST\n1 2 3 4 5 AFTER\n";
+  ObservedReading r(text, street::kTransferBufferSize);
+  ASSERT_EQ(r.log.events.size(), 1502u);
+  EXPECT_EQ(r.log.events[1500], "taken 1501 as 0");
+  EXPECT_EQ(r.log.events[1501], "name limit at 1502");
+  EXPECT_EQ(Reading::names.lastName, 0);
+}
+
+TEST_F(StreetTextReader, ADittoAfterOnlyRefusedNamesIsLeftOut) {
+  ObservedReading r("1 2 3 4 5 " + std::string(30, 'N') + "\n1 2 3 4 5 \"\n", 256);
+  ASSERT_EQ(r.log.events.size(), 3u);
+  EXPECT_EQ(r.log.events[1], "taken 2 as -1");
+  EXPECT_EQ(r.log.events[2], "end at 3");
+  EXPECT_EQ(Reading::segments.lastSegment, -1);
+}
+
+TEST(LineReaderPlace, OffsetsAndTheBytesAfterTheLastLineEnd) {
+  street_test::MemoryFile source("ab\n" + std::string(50, 'x') + "\nlast");
+  uint8_t buffer[8];
+  street::LineReader reader(buffer);
+  reader.Attach(source);
+  char line[16];
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), street::LineStatus::line);
+  EXPECT_EQ(reader.LineStart(), 0);
+  EXPECT_EQ(reader.Offset(), 3);
+  EXPECT_EQ(reader.ReadLine(line, sizeof line, street::LongLine::stop), street::LineStatus::tooLong);
+  EXPECT_EQ(reader.Offset(), 3 + 15);
+  reader.SkipLine();
+  EXPECT_EQ(reader.Offset(), 3 + 51);
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), street::LineStatus::end);
+  EXPECT_EQ(reader.LineStart(), 54);  // "last" has no LF: no line, but it is there
+  EXPECT_EQ(reader.Offset(), 58);
 }
 
 }  // namespace
