@@ -131,26 +131,13 @@ int SegmentCountOf(const StreetMap& map) {
   return std::clamp(map.segments->lastSegment + 1, 0, street::kSegmentCapacity);
 }
 
-struct Box {
-  double left = 0, bottom = 0, right = 0, top = 0;
-  bool empty = true;
-};
-
 Box BoundingBox(const StreetMap& map) {
   Box box;
   const int count = SegmentCountOf(map);
   for (int i = 0; i < count; ++i) {
     const street::StreetSegment& s = map.segments->records[i];
-    for (auto [x, y] : {std::pair<int, int>{s.coord1, s.coord2}, std::pair<int, int>{s.coord3, s.coord4}}) {
-      if (box.empty) {
-        box = Box{double(x), double(y), double(x), double(y), false};
-      } else {
-        box.left = std::min(box.left, double(x));
-        box.right = std::max(box.right, double(x));
-        box.bottom = std::min(box.bottom, double(y));
-        box.top = std::max(box.top, double(y));
-      }
-    }
+    box.Add(Point{double(s.coord1), double(s.coord2)});
+    box.Add(Point{double(s.coord3), double(s.coord4)});
   }
   return box;
 }
@@ -282,8 +269,8 @@ void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
   const int legendBand = rows > 0 ? rows * kLegendRowHeight + 2 * kLegendPadding : 0;
 
   const Box box = BoundingBox(map_);
-  const double mapWidth = box.empty ? 0 : box.right - box.left;
-  const double mapHeight = box.empty ? 0 : box.top - box.bottom;
+  const double mapWidth = box.Width();
+  const double mapHeight = box.Height();
   const double areaWidth = std::max(1, width - 2 * kMargin);
   double areaHeight;
   int height;
@@ -306,8 +293,9 @@ void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
   frame.scale = scale;
   frame.centreX = kMargin + areaWidth / 2;
   frame.centreY = titleBand_ + kMargin + areaHeight / 2;
-  frame.mapCentreX = box.empty ? 0 : (box.left + box.right) / 2;
-  frame.mapCentreY = box.empty ? 0 : (box.bottom + box.top) / 2;
+  const Point mapCentre = box.Centre();
+  frame.mapCentreX = mapCentre.x;
+  frame.mapCentreY = mapCentre.y;
   frame.yDown = options_.yDown;
 
   legendTop_ = height - legendBand + kLegendPadding;
