@@ -9,6 +9,7 @@
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
+#include "streetmap/draw/draw_module.h"
 #include "streetmap/draw/html_page.h"
 #include "streetmap/draw/map_drawing.h"
 #include "streetmap/check/map_faults.h"
@@ -141,8 +142,11 @@ int RunDraw(const DrawArguments& a) {
   const PictureFormat format = kind == OutputKind::png   ? PictureFormat::png
                                : kind == OutputKind::pdf ? PictureFormat::pdf
                                                          : PictureFormat::svg;
+  const DrawModule* drawModule = LoadDrawModule(error);
   Drawing drawing;
-  if (!DrawMap(map, texts, faults, format, options, drawing, error)) return Fail(a.output + ": " + error);
+  if (drawModule == nullptr || !drawModule->drawMap(map, texts, faults, format, options, drawing, error)) {
+    return Fail(a.output + ": " + error);
+  }
   std::string out = std::move(drawing.bytes);
   if (kind == OutputKind::html) {
     std::vector<HoverSegment> hover;

@@ -59,20 +59,10 @@ struct Stretch {
   double length = 0;
 };
 
-struct Bounds {
-  double left, top, right, bottom;
-};
-
-Bounds BoundsOf(const LabelPlacement& label) {
-  const auto corners = label.Corners();
-  Bounds b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (const Point& p : corners) {
-    b.left = std::min(b.left, p.x);
-    b.right = std::max(b.right, p.x);
-    b.top = std::min(b.top, p.y);
-    b.bottom = std::max(b.bottom, p.y);
-  }
-  return b;
+Box BoundsOf(const LabelPlacement& label) {
+  Box box;
+  for (const Point& p : label.Corners()) box.Add(p);
+  return box;
 }
 
 // Separating axes: the two edge directions of each box.
@@ -209,15 +199,14 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
     return a.segment < b.segment;
   });
 
-  std::vector<Bounds> placedBounds;
+  std::vector<Box> placedBounds;
   std::vector<const LabelPlacement*> placed;
   // The outcome for the label's box as it stands.
   auto judge = [&](const LabelPlacement& label) {
     if (label.width > label.stretchLength) return LabelOutcome::noRoom;
-    const Bounds b = BoundsOf(label);
+    const Box bounds = BoundsOf(label);
     for (std::size_t k = 0; k < placed.size(); ++k) {
-      const Bounds& o = placedBounds[k];
-      if (b.right <= o.left || o.right <= b.left || b.bottom <= o.top || o.bottom <= b.top) continue;
+      if (!bounds.Overlaps(placedBounds[k])) continue;
       if (BoxesOverlap(label, *placed[k])) return LabelOutcome::overlaps;
     }
     return LabelOutcome::placed;

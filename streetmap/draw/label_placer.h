@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "streetmap/geometry.h"
+
 namespace streetmap {
 
 struct LabelSegment {
@@ -28,11 +30,6 @@ struct TextExtent {
 
 // The size of `text` (UTF-8) in pixels at a font size of `size` pixels.
 using MeasureText = std::function<TextExtent(const std::string& text, double size)>;
-
-struct Point {
-  double x = 0;
-  double y = 0;
-};
 
 enum class LabelOutcome { placed, noRoom, overlaps };
 

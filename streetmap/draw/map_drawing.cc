@@ -14,7 +14,7 @@
 // the process and are never freed; the leak checker of sanitizer builds is
 // told so, and still reports every other leak. These hooks serve the
 // programs that link the drawing in (tests, fuzz targets); streetmap
-// itself has its own in draw_command.cc.
+// itself has its own in commands/draw.cc.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
@@ -34,19 +34,6 @@ void SetColour(cairo_t* cr, Colour c, double alpha = 1.0) {
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-struct ReadSource {
-  std::string_view bytes;
-  std::size_t offset = 0;
-};
-
-cairo_status_t ReadBytes(void* closure, unsigned char* data, unsigned int length) {
-  auto* source = static_cast<ReadSource*>(closure);
-  if (source->bytes.size() - source->offset < length) return CAIRO_STATUS_READ_ERROR;
-  std::copy_n(source->bytes.data() + source->offset, length, data);
-  source->offset += length;
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -131,26 +118,13 @@ int SegmentCountOf(const StreetMap& map) {
   return std::clamp(map.segments->lastSegment + 1, 0, street::kSegmentCapacity);
 }
 
-struct Box {
-  double left = 0, bottom = 0, right = 0, top = 0;
-  bool empty = true;
-};
-
 Box BoundingBox(const StreetMap& map) {
   Box box;
   const int count = SegmentCountOf(map);
   for (int i = 0; i < count; ++i) {
     const street::StreetSegment& s = map.segments->records[i];
-    for (auto [x, y] : {std::pair<int, int>{s.coord1, s.coord2}, std::pair<int, int>{s.coord3, s.coord4}}) {
-      if (box.empty) {
-        box = Box{double(x), double(y), double(x), double(y), false};
-      } else {
-        box.left = std::min(box.left, double(x));
-        box.right = std::max(box.right, double(x));
-        box.bottom = std::min(box.bottom, double(y));
-        box.top = std::max(box.top, double(y));
-      }
-    }
+    box.Add(Point{double(s.coord1), double(s.coord2)});
+    box.Add(Point{double(s.coord3), double(s.coord4)});
   }
   return box;
 }
@@ -282,8 +256,8 @@ void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
   const int legendBand = rows > 0 ? rows * kLegendRowHeight + 2 * kLegendPadding : 0;
 
   const Box box = BoundingBox(map_);
-  const double mapWidth = box.empty ? 0 : box.right - box.left;
-  const double mapHeight = box.empty ? 0 : box.top - box.bottom;
+  const double mapWidth = box.Width();
+  const double mapHeight = box.Height();
   const double areaWidth = std::max(1, width - 2 * kMargin);
   double areaHeight;
   int height;
@@ -306,8 +280,9 @@ void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
   frame.scale = scale;
   frame.centreX = kMargin + areaWidth / 2;
   frame.centreY = titleBand_ + kMargin + areaHeight / 2;
-  frame.mapCentreX = box.empty ? 0 : (box.left + box.right) / 2;
-  frame.mapCentreY = box.empty ? 0 : (box.bottom + box.top) / 2;
+  const Point mapCentre = box.Centre();
+  frame.mapCentreX = mapCentre.x;
+  frame.mapCentreY = mapCentre.y;
   frame.yDown = options_.yDown;
 
   legendTop_ = height - legendBand + kLegendPadding;
@@ -521,41 +496,6 @@ bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapF
     }
   }
   if (!Finish(cr, surface, error)) return false;
-  cairo_surface_destroy(surface);
-  return true;
-}
-
-bool ReadPng(std::string_view bytes, Pixels& pixels, std::string& error) {
-  ReadSource source{bytes};
-  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadBytes, &source);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    error = cairo_status_to_string(cairo_surface_status(surface));
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  // Flattened over white, in one known layout.
-  pixels.width = cairo_image_surface_get_width(surface);
-  pixels.height = cairo_image_surface_get_height(surface);
-  cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels.width, pixels.height);
-  cairo_t* cr = cairo_create(flat);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(flat);
-  const unsigned char* data = cairo_image_surface_get_data(flat);
-  const int stride = cairo_image_surface_get_stride(flat);
-  pixels.colours.resize(static_cast<std::size_t>(pixels.width) * pixels.height);
-  for (int y = 0; y < pixels.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < pixels.width; ++x) {
-      const uint32_t p = row[x];
-      pixels.colours[static_cast<std::size_t>(y) * pixels.width + x] =
-          Colour{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-    }
-  }
-  cairo_surface_destroy(flat);
   cairo_surface_destroy(surface);
   return true;
 }

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "streetmap/draw/label_placer.h"
@@ -68,18 +67,9 @@ struct Drawing {
   std::vector<LabelPlacement> labels;  // every named run, placed or not (empty with --no-labels)
 };
 
-// False with the reason in `error` when the picture cannot be made.
+// False with the reason in `error` when the picture cannot be made. The
+// program reaches it through the drawing module (draw_module.h).
 bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
              PictureFormat format, const DrawOptions& options, Drawing& drawing, std::string& error);
-
-// A decoded picture, for looking at the pixels.
-struct Pixels {
-  int width = 0;
-  int height = 0;
-  std::vector<Colour> colours;  // row by row, alpha dropped over white
-  Colour At(int x, int y) const { return colours[static_cast<std::size_t>(y) * width + x]; }
-};
-
-bool ReadPng(std::string_view bytes, Pixels& pixels, std::string& error);
 
 }  // namespace streetmap

@@ -413,25 +413,19 @@ bool RowToMapInfo(const MapInfoRow& row, const CodePage& codePage, street::MapIn
 }
 
 GeoTransform FitTransform(const std::vector<SourceFeature>& features) {
-  double minX = std::numeric_limits<double>::infinity();
-  double minY = minX;
-  double maxX = -minX;
-  double maxY = -minX;
+  Box box;
   for (const SourceFeature& feature : features) {
     for (const auto& line : feature.lines) {
       for (const Point& point : line) {
-        if (!std::isfinite(point.x) || !std::isfinite(point.y)) continue;
-        minX = std::min(minX, point.x);
-        maxX = std::max(maxX, point.x);
-        minY = std::min(minY, point.y);
-        maxY = std::max(maxY, point.y);
+        if (std::isfinite(point.x) && std::isfinite(point.y)) box.Add(point);
       }
     }
   }
-  if (minX > maxX) return GeoTransform{};
-  double extent = std::max(maxX - minX, maxY - minY);
+  if (box.empty) return GeoTransform{};
+  double extent = std::max(box.Width(), box.Height());
   double scale = extent > 0 && std::isfinite(extent) ? extent / (2.0 * kFitHalfRange) : 1.0;
-  return GeoTransform{minX + (maxX - minX) / 2, minY + (maxY - minY) / 2, scale};
+  const Point centre = box.Centre();
+  return GeoTransform{centre.x, centre.y, scale};
 }
 
 ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const ImportRules& rules,

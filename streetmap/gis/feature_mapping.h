@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "streetmap/io/code_page.h"
 #include "streetmap/check/street_map.h"
+#include "streetmap/geometry.h"
+#include "streetmap/io/code_page.h"
 
 namespace streetmap {
 
@@ -76,11 +77,6 @@ bool ParseGeoTransform(const std::string& text, GeoTransform& transform, std::st
 bool CheckGeoTransform(const GeoTransform& transform, std::string& reason);
 // "X0,Y0,SCALE" with every digit needed to give the same values back.
 std::string FormatGeoTransform(const GeoTransform& transform);
-
-struct Point {
-  double x;
-  double y;
-};
 
 // One segment as a feature: a line of two points with its field values,
 // texts in UTF-8.

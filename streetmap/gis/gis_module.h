@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "streetmap/gis/ogr_layer.h"
+#include "streetmap/io/module.h"
 
 namespace streetmap {
 
-inline constexpr int kGisModuleVersion = 3;
-inline constexpr char kGisModuleEntry[] = "StreetmapGisModule";
-
 struct GisModule {
+  // Lazy binding: GDAL and its hundred libraries have far more symbols
+  // than an import or export calls; binding them all first doubles the run.
+  static constexpr ModuleSpec kModule{"streetmap-gis.so", "StreetmapGisModule", 4, ModuleBinding::lazy,
+                                      "GIS"};
   int version;
   bool (*findOutputDriver)(const std::string& outputPath, const std::string& requested,
                            std::string& driverName, std::string& error);
@@ -24,8 +26,8 @@ struct GisModule {
   bool (*readLineLayer)(const LayerImport& request, LineLayer& layer, std::string& error);
 };
 
-// The module beside the program (../libexec/streetmap/streetmap-gis.so from
-// its directory), opened once; null with the reason when it cannot be.
-const GisModule* LoadGisModule(std::string& error);
+// The module beside the program, opened once; null with the reason when it
+// cannot be.
+inline const GisModule* LoadGisModule(std::string& error) { return LoadModule<GisModule>(error); }
 
 }  // namespace streetmap

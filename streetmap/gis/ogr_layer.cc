@@ -930,10 +930,7 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
 
 }  // namespace streetmap
 
-// The module's one entry point; everything else in it is hidden.
-extern "C" __attribute__((visibility("default"))) const streetmap::GisModule* StreetmapGisModule() {
-  static const streetmap::GisModule module = {
-      streetmap::kGisModuleVersion, streetmap::FindOutputDriver, streetmap::WriteLineLayer,
-      streetmap::DescribeOutputDriver, streetmap::ReadLineLayer};
-  return &module;
-}
+// The module's table, its only symbol; everything else in it is hidden.
+extern "C" __attribute__((visibility("default"))) const streetmap::GisModule StreetmapGisModule{
+    streetmap::GisModule::kModule.version, &streetmap::FindOutputDriver, &streetmap::WriteLineLayer,
+    &streetmap::DescribeOutputDriver, &streetmap::ReadLineLayer};

@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <sstream>
 
-#include "streetmap/draw/map_drawing.h"
+#include "streetmap/draw/map_style.h"
 #include "streetmap/streetmap_fixture.h"
+#include "support/png_pixels.h"
 
 namespace street_test {
 namespace {
 
 using streetmap::Colour;
-using streetmap::Pixels;
 
 // The path of a program on PATH, empty when there is none.
 std::string FindProgram(const std::string& name) {
@@ -46,7 +46,7 @@ class DrawTest : public StreetmapTest {
   Pixels Picture(const std::string& name) {
     Pixels pixels;
     std::string error;
-    EXPECT_TRUE(streetmap::ReadPng(dir_.Read(name), pixels, error)) << name << ": " << error;
+    EXPECT_TRUE(ReadPng(dir_.Read(name), pixels, error)) << name << ": " << error;
     return pixels;
   }
   // Runs headless Chromium on the page with `what` (--screenshot=..., --dump-dom),

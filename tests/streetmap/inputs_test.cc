@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "streetmap/draw/map_drawing.h"
 #include "streetmap/streetmap_fixture.h"
+#include "support/png_pixels.h"
 
 namespace street_test {
 namespace {
@@ -242,9 +242,9 @@ TEST_F(StreetmapTest, PictureSidesAreDecimalWholeNumbers) {
   for (const auto& c : taken) {
     CommandResult run = Streetmap({"draw", "town.txt", "-o", "town.png", "--width", c.width, "--height", c.height});
     ASSERT_EQ(run.status, 0) << run.err;
-    streetmap::Pixels pixels;
+    Pixels pixels;
     std::string error;
-    ASSERT_TRUE(streetmap::ReadPng(dir_.Read("town.png"), pixels, error)) << error;
+    ASSERT_TRUE(ReadPng(dir_.Read("town.png"), pixels, error)) << error;
     EXPECT_EQ(pixels.width, c.pixelsWide) << c.width;
     EXPECT_EQ(pixels.height, c.pixelsHigh) << c.height;
   }

@@ -7,11 +7,14 @@
 
 #include "bench/bench_map.h"
 #include "streetmap/draw_fixture.h"
+#include "support/png_pixels.h"
 
 namespace streetmap {
 namespace {
 
 using street_test::FixtureMap;
+using street_test::Pixels;
+using street_test::ReadPng;
 
 constexpr Colour kClass3{10, 120, 200};
 
