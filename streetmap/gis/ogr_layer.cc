@@ -254,8 +254,8 @@ bool WriteMapInfoTable(GDALDataset& dataset, const std::string& tableName, const
     error = "cannot make the map_info table";
     return false;
   }
-  for (const MapInfoFieldSpec& spec : kMapInfoFields) {
-    OGRFieldDefn field(spec.name, spec.kind == MapInfoKind::integer ? OFTInteger : OFTString);
+  for (const MapInfoFieldSpec& entry : kMapInfoFields) {
+    OGRFieldDefn field(entry.name, entry.kind == MapInfoKind::integer ? OFTInteger : OFTString);
     if (table->CreateField(&field) != OGRERR_NONE) {
       error = "cannot make the map_info table";
       return false;
@@ -263,11 +263,11 @@ bool WriteMapInfoTable(GDALDataset& dataset, const std::string& tableName, const
   }
   OGRFeature feature(table->GetLayerDefn());
   for (int i = 0; i < kMapInfoFieldCount; ++i) {
-    const MapInfoFieldSpec& spec = kMapInfoFields[i];
-    if (spec.kind == MapInfoKind::integer) {
-      feature.SetField(i, row.values[spec.value]);
+    const MapInfoFieldSpec& entry = kMapInfoFields[i];
+    if (entry.kind == MapInfoKind::integer) {
+      feature.SetField(i, row.values[entry.value]);
     } else {
-      feature.SetField(i, MapInfoText(row, spec).c_str());
+      feature.SetField(i, MapInfoText(row, entry).c_str());
     }
   }
   if (table->CreateFeature(&feature) != OGRERR_NONE) {

@@ -17,23 +17,23 @@ std::string ModuleDirectory() {
   return directory + "/../libexec/streetmap";
 }
 
-const void* OpenModule(const std::string& path, const ModuleSpec& spec, std::string& error) {
-  const int binding = spec.binding == ModuleBinding::lazy ? RTLD_LAZY : RTLD_NOW;
+const void* OpenModule(const std::string& path, const ModuleSpec& module, std::string& error) {
+  const int binding = module.binding == ModuleBinding::lazy ? RTLD_LAZY : RTLD_NOW;
   void* handle = dlopen(path.c_str(), binding | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
     error = std::string("the module cannot be loaded: ") + (reason != nullptr ? reason : path.c_str());
     return nullptr;
   }
-  const void* table = dlsym(handle, spec.tableName);
+  const void* table = dlsym(handle, module.tableName);
   if (table == nullptr) {
-    error = path + ": no " + spec.tableName;
+    error = path + ": no " + module.tableName;
     dlclose(handle);
     return nullptr;
   }
   // The table is a standard-layout struct whose first member is its version.
-  if (*static_cast<const int*>(table) != spec.version) {
-    error = std::string(spec.fileName) + ": not the " + spec.role + " module of this streetmap";
+  if (*static_cast<const int*>(table) != module.version) {
+    error = std::string(module.fileName) + ": not the " + module.role + " module of this streetmap";
     dlclose(handle);
     return nullptr;
   }

@@ -30,7 +30,7 @@ std::string ModuleDirectory();
 // Opens the module file at `path` and gives its table once the version is
 // checked; null with the reason in `error` when the file cannot be loaded,
 // has no table of that name, or the table is of another version.
-const void* OpenModule(const std::string& path, const ModuleSpec& spec, std::string& error);
+const void* OpenModule(const std::string& path, const ModuleSpec& module, std::string& error);
 
 // The table of the module that `Table::kModule` names, from the module
 // directory, opened on the first call; null with the reason, the same at

@@ -49,7 +49,7 @@ TEST_F(ModuleTest, Refusals) {
   const std::string cannot = "the module cannot be loaded: ";
   const struct {
     std::string file;
-    ModuleSpec spec;
+    ModuleSpec module;
     std::string error;
   } cases[] = {
       {"streetmap-absent.so", kSample,
@@ -63,7 +63,7 @@ TEST_F(ModuleTest, Refusals) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_EQ(OpenModule(PathOf(c.file), c.spec, error), nullptr) << c.file;
+    EXPECT_EQ(OpenModule(PathOf(c.file), c.module, error), nullptr) << c.file;
     EXPECT_EQ(error, c.error);
   }
   // A refusal leaves the module as it was for the right table.
