@@ -45,6 +45,52 @@ double PlaceCoordinate(double origin, double scale, int coordinate) {
   return origin + scale * coordinate;
 }
 
+// Finite, not 0, and below the smallest normal number.
+bool IsSubnormal(double value) {
+  return value != 0.0 && std::fabs(value) < std::numeric_limits<double>::min();
+}
+
+// Whether every map coordinate surely lands on a finite, normal (or zero)
+// number of its own, so that CheckGeoTransform need not place each one.
+// Rounding keeps the order, so the places run one way: when both ends are
+// finite, every place is. Each place rounds twice (the product, then the
+// sum), each time by at most 2^-53 of its size and 2^-1075, so it lies
+// within 2.001 * (2^-53 * reach + 2^-1075) of its exact value, reach being
+// |origin| + 32768 |scale|. Neighbours lie exactly |scale| apart, and the
+// scale is normal (2^-1022 or more): a scale of 2^-50 * reach or more
+// keeps every two places apart. Then only the places about 0 can be too
+// close to it: the first placed above -2^-1022, found by halving, and the
+// next. Anything else is left to the placing one by one.
+bool SurelyApart(double origin, double scale) {
+  // With a negative scale the places are those of the opposite origin and
+  // scale, negated: they run upwards then too.
+  const double upwardOrigin = scale < 0 ? -origin : origin;
+  const double upwardScale = std::fabs(scale);
+  const auto place = [&](int coordinate) {
+    return PlaceCoordinate(upwardOrigin, upwardScale, coordinate);
+  };
+  const double reach = std::fabs(origin) - kCoordinateMin * upwardScale;
+  if (!(upwardScale >= 0x1p-50 * reach) || !std::isfinite(place(kCoordinateMin)) ||
+      !std::isfinite(place(kCoordinateMax))) {
+    return false;
+  }
+  const double smallest = std::numeric_limits<double>::min();
+  int low = kCoordinateMin;
+  int high = kCoordinateMax + 1;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (place(middle) > -smallest) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  for (int coordinate = low; coordinate <= std::min(low + 1, kCoordinateMax); ++coordinate) {
+    if (IsSubnormal(place(coordinate))) return false;
+  }
+  return true;
+}
+
 std::string FormatValue(const FieldValue& value) {
   switch (value.kind) {
     case FieldValue::Kind::null:
@@ -100,10 +146,17 @@ std::string AsText(const FieldValue& value) {
   return "";
 }
 
+// The value as AsText gives it, without copying a text value.
+std::string_view TextOf(const FieldValue& value, std::string& scratch) {
+  if (value.kind == FieldValue::Kind::text) return value.text;
+  scratch = AsText(value);
+  return scratch;
+}
+
 std::string FeaturePrefix(int64_t id) { return "feature " + std::to_string(id) + ": "; }
 
 // Converts a text value to the code page; the refusal names the field.
-bool ToCodePage(const std::string& utf8, const char* field, std::size_t maxBytes,
+bool ToCodePage(std::string_view utf8, const char* field, std::size_t maxBytes,
                 const CodePage& codePage, std::string& bytes, std::string& refusal) {
   std::size_t badOffset = 0;
   if (!codePage.FromUtf8(utf8, bytes, badOffset)) {
@@ -111,7 +164,8 @@ bool ToCodePage(const std::string& utf8, const char* field, std::size_t maxBytes
               " lacks (at byte " + std::to_string(badOffset) + ")";
     return false;
   }
-  if (bytes.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) {
+  const auto holds = [&](char c) { return std::memchr(bytes.data(), c, bytes.size()) != nullptr; };
+  if (holds('\0') || holds('\r') || holds('\n')) {
     refusal = std::string(field) + " " + Quoted(utf8) + " holds a zero byte or a line end";
     return false;
   }
@@ -151,7 +205,8 @@ bool FeatureClass(const SourceFeature& feature, int& number, int& letter, std::s
     number = static_cast<int>(whole);
   }
   if (letterValue.kind != FieldValue::Kind::null) {
-    std::string text = AsText(letterValue);
+    std::string scratch;
+    std::string_view text = TextOf(letterValue, scratch);
     if (text.size() == 1 && text[0] >= 'a' && text[0] < 'a' + kClassLetterCount) {
       letter = text[0] - 'a' + 1;
     } else if (!text.empty()) {
@@ -222,6 +277,8 @@ bool FeatureAddress(const SourceFeature& feature, const CodePage& codePage,
     }
     *field.target = static_cast<int32_t>(whole);
   }
+  std::string scratch;
+  std::string bytes;
   struct TextField {
     FeatureRole role;
     const char* name;
@@ -234,8 +291,7 @@ bool FeatureAddress(const SourceFeature& feature, const CodePage& codePage,
         TextField{FeatureRole::secondSuffix, "second_suffix", record.secondSuffix,
                   sizeof record.secondSuffix},
         TextField{FeatureRole::zipCode, "zip_code", record.zipCode, sizeof record.zipCode}}) {
-    std::string bytes;
-    if (!ToCodePage(AsText(value(field.role)), field.name, field.size - 1, codePage, bytes,
+    if (!ToCodePage(TextOf(value(field.role), scratch), field.name, field.size - 1, codePage, bytes,
                     refusal)) {
       return false;
     }
@@ -299,7 +355,9 @@ bool CheckGeoTransform(const GeoTransform& transform, std::string& reason) {
     double origin;
   } axes[] = {{"x", transform.x0}, {"y", transform.y0}};
   for (const auto& entry : axes) {
-    double previous = 0.0;
+    if (SurelyApart(entry.origin, scale)) continue;
+    // No place equals NaN: the first has no neighbour before it.
+    double previous = std::numeric_limits<double>::quiet_NaN();
     for (int coordinate = kCoordinateMin; coordinate <= kCoordinateMax; ++coordinate) {
       const double placed = PlaceCoordinate(entry.origin, scale, coordinate);
       auto where = [&] { return std::string(entry.axis) + " = " + ShortestNumber(placed); };
@@ -307,12 +365,12 @@ bool CheckGeoTransform(const GeoTransform& transform, std::string& reason) {
         reason = "map coordinate " + std::to_string(coordinate) + " would lie at " + where();
         return false;
       }
-      if (std::fpclassify(placed) == FP_SUBNORMAL) {
+      if (IsSubnormal(placed)) {
         reason = "map coordinate " + std::to_string(coordinate) + " would lie at " + where() +
                  ", too close to 0 to keep its digits";
         return false;
       }
-      if (coordinate > kCoordinateMin && placed == previous) {
+      if (placed == previous) {
         reason = "map coordinates " + std::to_string(coordinate - 1) + " and " + std::to_string(coordinate) +
                  " would both lie at " + where();
         return false;
@@ -328,44 +386,64 @@ std::string FormatGeoTransform(const GeoTransform& transform) {
          FormatNumber(transform.scale);
 }
 
-std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& codePage,
-                                         const GeoTransform& transform) {
-  std::vector<FeatureRecord> features;
+void MapToFeatures(const StreetMap& map, const CodePage& codePage, const GeoTransform& transform,
+                   std::vector<FeatureRecord>& features) {
   const int count = map.SegmentCount();
-  features.reserve(count > 0 ? count : 0);
+  features.resize(count > 0 ? count : 0);
   auto place = [&](int x, int y) {
     return Point{PlaceCoordinate(transform.x0, transform.scale, x),
                  PlaceCoordinate(transform.y0, transform.scale, y)};
   };
+  // Segments in a row mostly share their name: each converted once.
+  int convertedIndex = -1;
+  std::string convertedName;
   for (int i = 0; i < count; ++i) {
     const street::StreetSegment& segment = map.segments->records[i];
-    FeatureRecord feature{};
+    FeatureRecord& feature = features[i];
     feature.from = place(segment.coord1, segment.coord2);
     feature.to = place(segment.coord3, segment.coord4);
     feature.segment = i;
     feature.nameIndex = segment.nameIndex;
     if (segment.nameIndex >= 0 && segment.nameIndex < map.NameCount()) {
-      feature.name = codePage.ToUtf8(
-          street::FieldText(map.names->entries[segment.nameIndex], street::kNameEntrySize));
+      if (segment.nameIndex != convertedIndex) {
+        convertedName = codePage.ToUtf8(
+            street::FieldText(map.names->entries[segment.nameIndex], street::kNameEntrySize));
+        convertedIndex = segment.nameIndex;
+      }
+      feature.name = convertedName;
+    } else {
+      feature.name.clear();
     }
     feature.classNumber = street::ClassNumber(segment.classBits);
     int letter = street::ClassLetter(segment.classBits);
     if (letter >= 1 && letter <= kClassLetterCount) {
-      feature.classLetter = std::string(1, static_cast<char>('a' + letter - 1));
+      feature.classLetter.assign(1, static_cast<char>('a' + letter - 1));
+    } else {
+      feature.classLetter.clear();
     }
     feature.hasAddress = !map.addresses.empty();
-    if (feature.hasAddress) {
-      street::AddressRecord record = static_cast<std::size_t>(i) < map.addresses.size()
-                                         ? map.addresses[i]
-                                         : street::BlankAddressRecord();
-      feature.firstAddress = record.firstAddress;
-      feature.firstSuffix = codePage.ToUtf8(street::FieldText(record.firstSuffix, street::kSuffixSize));
-      feature.secondAddress = record.secondAddress;
-      feature.secondSuffix = codePage.ToUtf8(street::FieldText(record.secondSuffix, street::kSuffixSize));
-      feature.zipCode = codePage.ToUtf8(street::FieldText(record.zipCode, street::kZipCodeSize));
-    }
-    features.push_back(std::move(feature));
+    street::AddressRecord record = feature.hasAddress && static_cast<std::size_t>(i) < map.addresses.size()
+                                       ? map.addresses[i]
+                                       : street::BlankAddressRecord();
+    feature.firstAddress = feature.hasAddress ? record.firstAddress : 0;
+    feature.secondAddress = feature.hasAddress ? record.secondAddress : 0;
+    auto text = [&](const char* bytes, std::size_t width, std::string& utf8) {
+      if (feature.hasAddress) {
+        utf8 = codePage.ToUtf8(street::FieldText(bytes, width));
+      } else {
+        utf8.clear();
+      }
+    };
+    text(record.firstSuffix, street::kSuffixSize, feature.firstSuffix);
+    text(record.secondSuffix, street::kSuffixSize, feature.secondSuffix);
+    text(record.zipCode, street::kZipCodeSize, feature.zipCode);
   }
+}
+
+std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& codePage,
+                                         const GeoTransform& transform) {
+  std::vector<FeatureRecord> features;
+  MapToFeatures(map, codePage, transform, features);
   return features;
 }
 
@@ -412,7 +490,7 @@ bool RowToMapInfo(const MapInfoRow& row, const CodePage& codePage, street::MapIn
   return true;
 }
 
-GeoTransform FitTransform(const std::vector<SourceFeature>& features) {
+GeoTransform FitTransform(std::span<const SourceFeature> features) {
   Box box;
   for (const SourceFeature& feature : features) {
     for (const auto& line : feature.lines) {
@@ -428,11 +506,20 @@ GeoTransform FitTransform(const std::vector<SourceFeature>& features) {
   return GeoTransform{centre.x, centre.y, scale};
 }
 
-ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const ImportRules& rules,
+ImportOutcome FeaturesToMap(std::span<const SourceFeature> features, const ImportRules& rules,
                             const CodePage& codePage, StreetMap& map) {
   ImportOutcome outcome;
-  map.segments = std::make_unique<street::SegmentTable>();
-  map.names = std::make_unique<street::NameTable>();
+  // Empty tables; those the map has keep their storage.
+  if (map.segments) {
+    std::memset(map.segments.get(), 0, sizeof *map.segments);
+  } else {
+    map.segments = std::make_unique<street::SegmentTable>();
+  }
+  if (map.names) {
+    std::memset(map.names.get(), 0, sizeof *map.names);
+  } else {
+    map.names = std::make_unique<street::NameTable>();
+  }
   map.segments->lastSegment = -1;
   map.names->lastName = -1;
   map.addresses.clear();
@@ -459,6 +546,10 @@ ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const Im
   std::string lastName;
   bool lastHadIndex = false;
   int64_t lastIndex = 0;
+  std::string name;
+  std::string checkedName;  // the UTF-8 text that `name` was converted from
+  bool nameChecked = false;
+  std::string scratch;
   for (const SourceFeature& feature : features) {
     auto refuse = [&](const std::string& why) {
       outcome.refusal = FeaturePrefix(feature.id) + why;
@@ -473,17 +564,22 @@ ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const Im
     if (!FeatureClass(feature, classNumber, classLetter, refusal)) return refuse(refusal);
 
     const FieldValue& nameValue = feature.values[static_cast<int>(FeatureRole::name)];
-    std::string name;
-    if (!ToCodePage(AsText(nameValue), "name", street::kNameMaxLength, codePage, name, refusal)) {
-      return refuse(refusal);
-    }
-    if (rules.forStreetText && name.find_first_of("\"|") != std::string::npos) {
-      return refuse("name " + Quoted(AsText(nameValue)) +
-                    " holds a double quote or a bar, which street text cannot hold");
-    }
-    if (rules.forStreetText && !name.empty() && std::strchr(" \t\f", name[0]) != nullptr) {
-      return refuse("name " + Quoted(AsText(nameValue)) +
-                    " begins with a blank, which street text drops");
+    // Features in a row mostly carry one name: converted and checked once.
+    const std::string_view nameText = TextOf(nameValue, scratch);
+    if (!nameChecked || nameText != checkedName) {
+      if (!ToCodePage(nameText, "name", street::kNameMaxLength, codePage, name, refusal)) {
+        return refuse(refusal);
+      }
+      if (rules.forStreetText && name.find_first_of("\"|") != std::string::npos) {
+        return refuse("name " + Quoted(AsText(nameValue)) +
+                      " holds a double quote or a bar, which street text cannot hold");
+      }
+      if (rules.forStreetText && !name.empty() && std::strchr(" \t\f", name[0]) != nullptr) {
+        return refuse("name " + Quoted(AsText(nameValue)) +
+                      " begins with a blank, which street text drops");
+      }
+      checkedName.assign(nameText);
+      nameChecked = true;
     }
     const FieldValue& indexValue = feature.values[static_cast<int>(FeatureRole::nameIndex)];
     int64_t nameIndex = 0;
@@ -497,24 +593,34 @@ ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const Im
       return refuse(refusal);
     }
 
+    auto unplace = [&](const Point& point, std::int16_t& x, std::int16_t& y) {
+      double mapX = (point.x - transform.x0) / transform.scale;
+      double mapY = (point.y - transform.y0) / transform.scale;
+      return ToCoordinate(mapX, "x", x, refusal) && ToCoordinate(mapY, "y", y, refusal);
+    };
+    bool featureHasSegment = false;
     for (const auto& line : feature.lines) {
+      if (line.size() < 2) continue;
+      // Each vertex placed once: a segment starts where the one before ends.
+      std::int16_t startX = 0;
+      std::int16_t startY = 0;
+      if (!unplace(line[0], startX, startY)) return refuse(refusal);
       for (std::size_t v = 1; v < line.size(); ++v) {
         street::StreetSegment segment{};
-        auto unplace = [&](const Point& point, std::int16_t& x, std::int16_t& y) {
-          double mapX = (point.x - transform.x0) / transform.scale;
-          double mapY = (point.y - transform.y0) / transform.scale;
-          return ToCoordinate(mapX, "x", x, refusal) && ToCoordinate(mapY, "y", y, refusal);
-        };
-        if (!unplace(line[v - 1], segment.coord1, segment.coord2) ||
-            !unplace(line[v], segment.coord3, segment.coord4)) {
-          return refuse(refusal);
-        }
+        segment.coord1 = startX;
+        segment.coord2 = startY;
+        if (!unplace(line[v], segment.coord3, segment.coord4)) return refuse(refusal);
+        startX = segment.coord3;
+        startY = segment.coord4;
         if (segmentCount == street::kSegmentCapacity) {
           return refuse("segment " + std::to_string(segmentCount + 1) + " is more than the " +
                         std::to_string(street::kSegmentCapacity) + " a map holds");
         }
-        bool sameName = segmentCount > 0 && name == lastName &&
-                        (!hasIndex || !lastHadIndex || nameIndex == lastIndex);
+        // A feature's later segments keep the name entry of its first.
+        bool sameName = segmentCount > 0 &&
+                        (featureHasSegment || (name == lastName && (!hasIndex || !lastHadIndex ||
+                                                                    nameIndex == lastIndex)));
+        featureHasSegment = true;
         if (!sameName) {
           if (nameCount == street::kNameCapacity) {
             return refuse("name " + Quoted(AsText(nameValue)) + " would be name entry " +
@@ -523,8 +629,8 @@ ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const Im
           }
           std::memcpy(map.names->entries[nameCount], name.data(), name.size());
           ++nameCount;
+          lastName = name;
         }
-        lastName = name;
         lastHadIndex = hasIndex;
         lastIndex = nameIndex;
         segment.nameIndex = static_cast<int16_t>(nameCount - 1);

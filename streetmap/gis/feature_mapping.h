@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ struct FeatureRecord {
 // must pass CheckGeoTransform.
 std::vector<FeatureRecord> MapToFeatures(const StreetMap& map, const CodePage& codePage,
                                          const GeoTransform& transform);
+// The same into `features`, whose storage is kept.
+void MapToFeatures(const StreetMap& map, const CodePage& codePage, const GeoTransform& transform,
+                   std::vector<FeatureRecord>& features);
 
 // The map information as a row of named values (title in UTF-8, the eight
 // parameters), for a map_info table or a layer's metadata.
@@ -208,12 +212,17 @@ struct ImportOutcome {
 // vertex order. Consecutive segments share a name entry while their name
 // (and name_index, where the layer has one) stays the same. Nothing is cut
 // or wrapped: the first value that does not fit refuses the whole layer.
-ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const ImportRules& rules,
+// Tables the map already has keep their storage.
+ImportOutcome FeaturesToMap(std::span<const SourceFeature> features, const ImportRules& rules,
                             const CodePage& codePage, StreetMap& map);
+inline ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, const ImportRules& rules,
+                                   const CodePage& codePage, StreetMap& map) {
+  return FeaturesToMap(std::span<const SourceFeature>(features), rules, codePage, map);
+}
 
 // --fit: the uniform scale and shift that bring the points' bounding box
 // into -32767..32767, centred. FeaturesToMap refuses the layer when this
 // transform does not pass CheckGeoTransform.
-GeoTransform FitTransform(const std::vector<SourceFeature>& features);
+GeoTransform FitTransform(std::span<const SourceFeature> features);
 
 }  // namespace streetmap

@@ -60,11 +60,21 @@ std::size_t Convert(iconv_t converter, std::string_view in, std::string& out, bo
   return in.size() - inLeft;
 }
 
+bool IsAscii(std::string_view text) {
+  unsigned char all = 0;
+  for (char c : text) all |= static_cast<unsigned char>(c);
+  return all < 0x80;
+}
+
 }  // namespace
 
 struct CodePage::Converters {
   iconv_t toUtf8 = reinterpret_cast<iconv_t>(-1);
   iconv_t fromUtf8 = reinterpret_cast<iconv_t>(-1);
+  // Each ASCII character is its own byte in the code page, both ways (not
+  // so in EBCDIC, UTF-16, or Shift JIS, whose 0x5C is the yen sign): a text
+  // of ASCII alone is then its own conversion, without iconv.
+  bool asciiIsItself = false;
   ~Converters() {
     if (toUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8);
     if (fromUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(fromUtf8);
@@ -80,6 +90,17 @@ std::unique_ptr<CodePage> CodePage::Open(const std::string& name, std::string& e
     error = "unknown encoding '" + name + "' (see iconv --list)";
     return nullptr;
   }
+  converters->asciiIsItself = true;
+  for (int c = 0; c < 0x80 && converters->asciiIsItself; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    std::string there;
+    std::string back;
+    bool stopped = false;
+    bool backStopped = false;
+    Convert(converters->fromUtf8, one, there, stopped);
+    Convert(converters->toUtf8, one, back, backStopped);
+    converters->asciiIsItself = !stopped && !backStopped && there == one && back == one;
+  }
   return std::unique_ptr<CodePage>(new CodePage(name, std::move(converters)));
 }
 
@@ -89,6 +110,7 @@ CodePage::CodePage(std::string name, std::unique_ptr<Converters> converters)
 CodePage::~CodePage() = default;
 
 std::string CodePage::ToUtf8(std::string_view bytes) const {
+  if (converters_->asciiIsItself && IsAscii(bytes)) return std::string(bytes);
   std::string converted;
   converted.reserve(bytes.size() * 2);
   while (!bytes.empty()) {
@@ -118,6 +140,10 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
 }
 
 bool CodePage::FromUtf8(std::string_view utf8, std::string& bytes, std::size_t& badOffset) const {
+  if (converters_->asciiIsItself && IsAscii(utf8)) {
+    bytes.assign(utf8);
+    return true;
+  }
   bytes.clear();
   for (std::size_t at = 0; at < utf8.size();) {
     std::size_t length = Utf8SequenceLength(utf8.substr(at));

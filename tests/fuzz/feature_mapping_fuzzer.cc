@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class Input {
     return static_cast<int64_t>(value);
   }
   double Coordinate() {
+    // Past the end every byte is 0: the bits of +0.0 (the same, sooner).
+    if (Empty()) return 0.0;
     switch (Byte() % 8) {
       case 0: {
         double value;
@@ -45,9 +48,9 @@ class Input {
         return static_cast<int16_t>(Byte() << 8 | Byte());
     }
   }
-  std::string Text() {
+  void Text(std::string& text) {
     std::size_t length = Byte() % 40;
-    std::string text;
+    text.clear();
     for (std::size_t i = 0; i < length && !Empty(); ++i) {
       uint8_t byte = Byte();
       // Mostly printable ASCII and two-byte UTF-8, sometimes any byte.
@@ -60,10 +63,8 @@ class Input {
         text += static_cast<char>(Byte());
       }
     }
-    return text;
   }
-  FieldValue Value() {
-    FieldValue value;
+  void Value(FieldValue& value) {
     switch (Byte() % 5) {
       case 0:
         break;
@@ -77,10 +78,9 @@ class Input {
         break;
       default:
         value.kind = FieldValue::Kind::text;
-        value.text = Text();
+        Text(value.text);
         break;
     }
-    return value;
   }
 
  private:
@@ -88,6 +88,16 @@ class Input {
   std::size_t size_;
   std::size_t offset_ = 0;
 };
+
+// Whether two address records encode to the same 20 bytes: the numbers,
+// and each text up to its zero byte within its width (tested field by
+// field: encoding every record twice took a tenth of the target's time).
+bool SameAsEncoded(const street::AddressRecord& a, const street::AddressRecord& b) {
+  return a.firstAddress == b.firstAddress && a.secondAddress == b.secondAddress &&
+         std::strncmp(a.firstSuffix, b.firstSuffix, street::kSuffixSize) == 0 &&
+         std::strncmp(a.secondSuffix, b.secondSuffix, street::kSuffixSize) == 0 &&
+         std::strncmp(a.zipCode, b.zipCode, street::kZipCodeSize) == 0;
+}
 
 void CheckTables(const streetmap::StreetMap& map, bool withAddresses) {
   int segments = map.SegmentCount();
@@ -110,6 +120,43 @@ void CheckTables(const streetmap::StreetMap& map, bool withAddresses) {
   FUZZ_CHECK(map.addresses.size() == (withAddresses ? static_cast<std::size_t>(segments) : 0));
 }
 
+// Features in storage kept from one input to the next, as the layer of
+// the round trip holds up to 4001 of them of ten values each: allocating
+// them afresh for every input took most of the target's time. Reuse()
+// gives the next one as an earlier input left it, for a caller that sets
+// every member; Next() gives it emptied as a fresh SourceFeature is, but
+// for its lines, which stay (each emptied) for the caller to set their
+// number; Done() those given since Begin().
+class FeatureList {
+ public:
+  void Begin() { count_ = 0; }
+  SourceFeature& Reuse() {
+    if (count_ == kept_.size()) kept_.emplace_back();
+    return kept_[count_++];
+  }
+  SourceFeature& Next() {
+    SourceFeature& feature = Reuse();
+    feature.id = 0;
+    feature.hasLineGeometry = true;
+    feature.geometryName.clear();
+    for (std::vector<streetmap::Point>& line : feature.lines) line.clear();
+    for (FieldValue& value : feature.values) {
+      if (value.kind == FieldValue::Kind::null && value.text.empty()) continue;
+      value.kind = FieldValue::Kind::null;
+      value.integer = 0;
+      value.real = 0.0;
+      value.text.clear();
+    }
+    return feature;
+  }
+  std::size_t Size() const { return count_; }
+  std::span<const SourceFeature> Done() const { return {kept_.data(), count_}; }
+
+ private:
+  std::vector<SourceFeature> kept_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -131,32 +178,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       rules.transform.scale = 1;
     }
   }
-  std::vector<SourceFeature> features;
+  static FeatureList features;
+  features.Begin();
   while (!in.Empty()) {
-    SourceFeature feature;
-    feature.id = in.Byte() % 2 ? in.Integer() : static_cast<int64_t>(features.size());
+    SourceFeature& feature = features.Next();
+    feature.id = in.Byte() % 2 ? in.Integer() : static_cast<int64_t>(features.Size() - 1);
     uint8_t shape = in.Byte();
     if (shape % 16 == 0) {
       feature.hasLineGeometry = false;
       feature.geometryName = "Polygon";
     }
-    // Mostly short lines; sometimes a long one, so the capacities are met.
+    // Mostly short lines; sometimes a long one (its vertices past the end
+    // of the input at 0, 0), so the capacity of segments is met. A line
+    // that begins past the end has none: only what the input describes is
+    // built, not a long line for every input that ends inside a feature.
     int lines = 1 + shape / 64;
-    for (int l = 0; l < lines; ++l) {
-      std::vector<streetmap::Point> line;
+    feature.lines.resize(lines);
+    for (std::vector<streetmap::Point>& line : feature.lines) {
+      if (in.Empty()) continue;
       int vertices = in.Byte() % 8 == 0 ? 600 + in.Byte() * 8 : in.Byte() % 6;
       for (int v = 0; v < vertices; ++v) line.push_back({in.Coordinate(), in.Coordinate()});
-      feature.lines.push_back(std::move(line));
     }
     uint8_t present = in.Byte();
     for (int role = 0; role < streetmap::kFeatureRoleCount; ++role) {
-      if (present & (1u << (role % 8))) feature.values[role] = in.Value();
+      if (present & (1u << (role % 8))) in.Value(feature.values[role]);
     }
-    features.push_back(std::move(feature));
   }
 
-  streetmap::StreetMap map;
-  streetmap::ImportOutcome outcome = streetmap::FeaturesToMap(features, rules, *codePage, map);
+  static streetmap::StreetMap map;
+  streetmap::ImportOutcome outcome = streetmap::FeaturesToMap(features.Done(), rules, *codePage, map);
   if (!outcome.ok) {
     // A feature's fault, or a placement that the transform check refuses.
     std::string reason;
@@ -171,45 +221,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   CheckTables(map, rules.withAddresses);
 
   // Export and import again: the same tables.
-  std::vector<streetmap::FeatureRecord> records =
-      streetmap::MapToFeatures(map, *codePage, streetmap::GeoTransform{});
-  std::vector<SourceFeature> layer;
+  static std::vector<streetmap::FeatureRecord> records;
+  streetmap::MapToFeatures(map, *codePage, streetmap::GeoTransform{}, records);
+  static FeatureList layer;
+  layer.Begin();
   for (const streetmap::FeatureRecord& record : records) {
-    SourceFeature feature;
+    SourceFeature& feature = layer.Reuse();  // every member set here
     feature.id = record.segment;
-    feature.lines = {{record.from, record.to}};
-    auto set = [&](FeatureRole role, FieldValue value) {
-      feature.values[static_cast<int>(role)] = std::move(value);
-    };
-    auto text = [](const std::string& t) {
-      FieldValue v;
-      v.kind = FieldValue::Kind::text;
-      v.text = t;
+    feature.hasLineGeometry = true;
+    feature.geometryName.clear();
+    feature.lines.resize(1);
+    feature.lines[0].assign({record.from, record.to});
+    auto value = [&](FeatureRole role, FieldValue::Kind kind, int64_t integer) -> FieldValue& {
+      FieldValue& v = feature.values[static_cast<int>(role)];
+      v.kind = kind;
+      v.integer = integer;
+      v.real = 0.0;
+      if (kind != FieldValue::Kind::text) v.text.clear();
       return v;
     };
-    auto integer = [](int64_t i) {
-      FieldValue v;
-      v.kind = FieldValue::Kind::integer;
-      v.integer = i;
-      return v;
+    auto text = [&](FeatureRole role, const std::string& t) {
+      value(role, FieldValue::Kind::text, 0).text = t;
     };
-    set(FeatureRole::name, text(record.name));
-    set(FeatureRole::nameIndex, integer(record.nameIndex));
-    set(FeatureRole::classNumber, integer(record.classNumber));
-    set(FeatureRole::classLetter, text(record.classLetter));
+    auto integer = [&](FeatureRole role, int64_t i) { value(role, FieldValue::Kind::integer, i); };
+    auto none = [&](FeatureRole role) { value(role, FieldValue::Kind::null, 0); };
+    text(FeatureRole::name, record.name);
+    integer(FeatureRole::nameIndex, record.nameIndex);
+    integer(FeatureRole::classNumber, record.classNumber);
+    text(FeatureRole::classLetter, record.classLetter);
+    none(FeatureRole::classWord);
     if (record.hasAddress) {
-      set(FeatureRole::firstAddress, integer(record.firstAddress));
-      set(FeatureRole::firstSuffix, text(record.firstSuffix));
-      set(FeatureRole::secondAddress, integer(record.secondAddress));
-      set(FeatureRole::secondSuffix, text(record.secondSuffix));
-      set(FeatureRole::zipCode, text(record.zipCode));
+      integer(FeatureRole::firstAddress, record.firstAddress);
+      text(FeatureRole::firstSuffix, record.firstSuffix);
+      integer(FeatureRole::secondAddress, record.secondAddress);
+      text(FeatureRole::secondSuffix, record.secondSuffix);
+      text(FeatureRole::zipCode, record.zipCode);
+    } else {
+      for (FeatureRole role : {FeatureRole::firstAddress, FeatureRole::firstSuffix, FeatureRole::secondAddress,
+                               FeatureRole::secondSuffix, FeatureRole::zipCode}) {
+        none(role);
+      }
     }
-    layer.push_back(std::move(feature));
   }
   streetmap::ImportRules again;
   again.withAddresses = rules.withAddresses;
-  streetmap::StreetMap back;
-  streetmap::ImportOutcome second = streetmap::FeaturesToMap(layer, again, *codePage, back);
+  static streetmap::StreetMap back;
+  streetmap::ImportOutcome second = streetmap::FeaturesToMap(layer.Done(), again, *codePage, back);
   FUZZ_CHECK(second.ok);
   FUZZ_CHECK(back.SegmentCount() == map.SegmentCount());
   FUZZ_CHECK(back.NameCount() == map.NameCount());
@@ -218,11 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(std::memcmp(back.names->entries, map.names->entries,
                          street::kNameEntrySize * map.NameCount()) == 0);
   for (std::size_t i = 0; i < map.addresses.size(); ++i) {
-    uint8_t expected[street::kAddressRecordSize];
-    uint8_t got[street::kAddressRecordSize];
-    street::EncodeAddressRecord(map.addresses[i], expected);
-    street::EncodeAddressRecord(back.addresses[i], got);
-    FUZZ_CHECK(std::memcmp(expected, got, sizeof got) == 0);
+    FUZZ_CHECK(SameAsEncoded(map.addresses[i], back.addresses[i]));
   }
   return 0;
 }

@@ -73,6 +73,32 @@ TEST(CodePage, FromUtf8BackToTheCodePage) {
   }
 }
 
+// ASCII text is its own conversion only where each ASCII character is its
+// own byte both ways; elsewhere the code page converts it like any text.
+TEST(CodePage, AsciiIsConvertedByCodePagesWhoseAsciiDiffers) {
+  struct Case {
+    const char* name;
+    std::string inPage;  // the text "AB\\" in the code page
+    std::string read;    // the bytes "AB\\" read as the code page's
+  };
+  const Case cases[] = {
+      {"CP437", "AB\\", "AB\\"},
+      // EBCDIC: A and B are 0xC1 and 0xC2, the backslash 0xE0; 0x41 is the
+      // no-break space, 0x42 a with circumflex, 0x5C an asterisk.
+      {"IBM037", "\xC1\xC2\xE0", "\xC2\xA0\xC3\xA2*"},
+      // Shift JIS writes the backslash as 0x5C but reads 0x5C as the yen sign.
+      {"SHIFT_JIS", "AB\\", "AB\xC2\xA5"},
+  };
+  for (const Case& c : cases) {
+    auto codePage = Open(c.name);
+    std::string bytes;
+    std::size_t bad = 99;
+    EXPECT_TRUE(codePage->FromUtf8("AB\\", bytes, bad)) << c.name;
+    EXPECT_EQ(bytes, c.inPage) << c.name;
+    EXPECT_EQ(codePage->ToUtf8("AB\\"), c.read) << c.name;
+  }
+}
+
 TEST(CodePage, AnUnknownNameIsRefusedWithTheReason) {
   std::string error;
   EXPECT_EQ(CodePage::Open("NO-SUCH-PAGE", error), nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -464,6 +465,9 @@ TEST(FeatureMapping, ATransformThatLosesPointsIsRefused) {
       {"-3.337610787760802e-308,0,2.2250738585072014e-308",
        "--geotransform \"-3.337610787760802e-308,0,2.2250738585072014e-308\": map coordinate 1 would lie at x = "
        "-1.1125369292536007e-308, too close to 0 to keep its digits"},
+      // -1 and 1 times it: map coordinate 1 lies at 0 exactly, its
+      // neighbours at the smallest normal number and its opposite.
+      {"-2.2250738585072014e-308,0,2.2250738585072014e-308", ""},
   };
   for (const Case& c : cases) {
     GeoTransform transform{7, 7, 7};
@@ -475,6 +479,65 @@ TEST(FeatureMapping, ATransformThatLosesPointsIsRefused) {
       EXPECT_EQ(transform.scale, 7) << c.text;  // left as it was
     }
   }
+}
+
+// The transform check's rule the slow way: every map coordinate placed,
+// each finite, normal or 0, and apart from the one before.
+bool EveryPlaceKept(double origin, double scale) {
+  if (!std::isnormal(scale)) return false;
+  double previous = 0.0;
+  for (int coordinate = -32768; coordinate <= 32767; ++coordinate) {
+    const double placed = origin + scale * coordinate;
+    if (!std::isfinite(placed) || std::fpclassify(placed) == FP_SUBNORMAL ||
+        (coordinate > -32768 && placed == previous)) {
+      return false;
+    }
+    previous = placed;
+  }
+  return true;
+}
+
+// The check may judge a transform without placing every coordinate; its
+// verdict must be the one of placing them all, at the edges of each rule:
+// scales about the spacing of the numbers about the origin, places that
+// cross 0 about the smallest normal number, ends about the largest number.
+TEST(FeatureMapping, TheTransformCheckAgreesWithPlacingEveryCoordinate) {
+  const double smallest = std::numeric_limits<double>::min();
+  const double largest = std::numeric_limits<double>::max();
+  std::vector<std::pair<double, double>> transforms;  // origin, scale
+  for (int exponent : {-1000, 0, 53, 1000}) {
+    const double origin = std::ldexp(1.0, exponent);
+    for (int step = -56; step <= -46; ++step) {
+      for (double nudge : {1.0, 1 + 0x1p-20, 1 - 0x1p-20}) {
+        transforms.push_back({origin, std::ldexp(nudge, exponent + step)});
+        transforms.push_back({origin * 0.75, std::ldexp(nudge, exponent + step)});
+      }
+    }
+  }
+  for (double factor : {1.0, 1.25, 1.5, 2.0, 3.0, 1024.0}) {
+    const double scale = smallest * factor;
+    for (double times : {0.0, 0.5, 1.0, 1.5, 2.75, 100.25, 32767.0, 32767.5, 32768.0, 40000.0}) {
+      transforms.push_back({-scale * times, scale});
+      transforms.push_back({scale * times, scale});
+    }
+  }
+  for (double scale : {largest / 32768, largest / 32767, largest / 65536, largest / 65537}) {
+    for (double origin : {0.0, largest / 2, largest / 4, scale}) transforms.push_back({origin, scale});
+  }
+  std::size_t kept = 0;
+  for (const auto& [origin, scale] : transforms) {
+    // The second the first mirrored, on the other axis.
+    for (const GeoTransform& transform : {GeoTransform{origin, 0, scale}, GeoTransform{0, -origin, -scale}}) {
+      const bool expected =
+          EveryPlaceKept(transform.x0, transform.scale) && EveryPlaceKept(transform.y0, transform.scale);
+      std::string reason;
+      EXPECT_EQ(CheckGeoTransform(transform, reason), expected) << FormatGeoTransform(transform) << ": " << reason;
+      kept += expected;
+    }
+  }
+  // Both verdicts come up often.
+  EXPECT_GT(kept, transforms.size() / 2);
+  EXPECT_LT(kept, transforms.size() * 3 / 2);
 }
 
 TEST(FeatureMapping, AFitThatLosesPointsRefusesTheLayer) {
