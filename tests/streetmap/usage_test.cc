@@ -283,21 +283,27 @@ TEST_F(StreetmapTest, MisspeltOptionsAreLookedForWhereTheParserLooks) {
 namespace street_test {
 namespace {
 
+// The completion's answers, one line per `run WORDS...` line of `lines`,
+// with the completion file sourced in bash.
+CommandResult Complete(const std::filesystem::path& directory, const std::string& lines) {
+  CommandOptions options;
+  options.input =
+      "source " STREET_SOURCE_DIR "/streetmap/commands/streetmap.bash-completion\n"
+      "complete() { :; }\n"
+      "run() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _streetmap; echo \"${COMPREPLY[*]}\"; }\n"
+      + lines;
+  return RunCommand("/bin/bash", {"-s"}, directory, options);
+}
+
 // The bash completion file offers the commands, a command's options as its
 // --help lists them, and file names.
 TEST_F(StreetmapTest, BashCompletion) {
   dir_.Write("town.str", "");
-  const std::string script =
-      "source " STREET_SOURCE_DIR "/streetmap/commands/streetmap.bash-completion\n"
-      "complete() { :; }\n"
-      "run() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _streetmap; echo \"${COMPREPLY[*]}\"; }\n"
+  CommandResult result = Complete(dir_.path(),
       "run " + StreetmapPath() + " ch\n"
       "run " + StreetmapPath() + " build --s\n"
       "run " + StreetmapPath() + " dump --\n"
-      "run " + StreetmapPath() + " info to\n";
-  CommandOptions options;
-  options.input = script;
-  CommandResult result = RunCommand("/bin/bash", {"-s"}, dir_.path(), options);
+      "run " + StreetmapPath() + " info to\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "check\n--strict\n--help --output --map-info --addresses\ntown.str\n") << result.err;
 }
@@ -306,17 +312,11 @@ TEST_F(StreetmapTest, BashCompletion) {
 // and a value is offered as its name in the help says.
 TEST_F(StreetmapTest, BashCompletionOffersTheCommandsOfTheTable) {
   dir_.Write("town.str", "");
-  const std::string script =
-      "source " STREET_SOURCE_DIR "/streetmap/commands/streetmap.bash-completion\n"
-      "complete() { :; }\n"
-      "run() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _streetmap; echo \"${COMPREPLY[*]}\"; }\n"
+  CommandResult result = Complete(dir_.path(),
       "run " + StreetmapPath() + " ''\n"
       "run " + StreetmapPath() + " export town.str --t-srs ''\n"
       "run " + StreetmapPath() + " export town.str -o to\n"
-      "run " + StreetmapPath() + " draw town.str -f ''\n";
-  CommandOptions options;
-  options.input = script;
-  CommandResult result = RunCommand("/bin/bash", {"-s"}, dir_.path(), options);
+      "run " + StreetmapPath() + " draw town.str -f ''\n");
   EXPECT_EQ(result.status, 0) << result.err;
   std::string commands;
   for (const CommandRow& row : CommandTable()) commands += row.name + " ";
