@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpPart{"DrawWidth", "draw", " --width N width in pixels (points for PDF), default 1600 "},
         HelpPart{"ExportSrs", "export", " --t-srs SRS reproject into this coordinate system (needs --a-srs) "},
         HelpPart{"ExportDefaultLayer", "export", "layer it holds (default: streets) "},
-        HelpPart{"ImportUsage", "import", "[--where EXPR] [--name-field FIELD] [--class-field FIELD] [--fit] "
+        HelpPart{"ImportUsage", "import", "[--where EXPR] [--name-field FIELD] [--class-field FIELD] [--class-map FILE|osm] [--fit] "
                                           "[--geotransform X0,Y0,SCALE] [--t-srs SRS]"},
         HelpPart{"ImportExclusion", "import", "and say how (not with --geotransform) "},
         HelpPart{"InfoEncoding", "info", "any name iconv knows (default: CP437) "},
