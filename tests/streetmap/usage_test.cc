@@ -323,5 +323,16 @@ TEST_F(StreetmapTest, BashCompletionOffersTheCommandsOfTheTable) {
   EXPECT_EQ(result.out, commands + "--help --version\n\ntown.str\npng svg pdf html\n") << result.err;
 }
 
+// A value named FILE|osm offers the word and the file names.
+TEST_F(StreetmapTest, BashCompletionOffersTheWordsOfAFileValue) {
+  dir_.Write("roads.map", "");
+  dir_.Write("osm.geojson", "");
+  CommandResult result = Complete(dir_.path(),
+      "run " + StreetmapPath() + " import osm.geojson -o town.str --class-map ''\n"
+      "run " + StreetmapPath() + " import osm.geojson -o town.str --class-map r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "osm osm.geojson roads.map\nroads.map\n") << result.err;
+}
+
 }  // namespace
 }  // namespace street_test
