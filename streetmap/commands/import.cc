@@ -17,6 +17,7 @@
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
 #include "streetmap/check/diagnostics.h"
+#include "streetmap/gis/class_map.h"
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/check/map_info_check.h"
 #include "streetmap/gis/gis_module.h"
@@ -35,6 +36,7 @@ struct ImportOptions {
   std::string where;
   std::string nameField;
   std::string classField;
+  std::string classMap;
   bool fit = false;
   std::string geoTransform;
   std::string targetSrs;
@@ -62,6 +64,8 @@ int RunImport(const ImportOptions& options) {
   const bool toText = EndsWith(options.output, ".txt");
   std::vector<std::string> inputs = {options.source};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
+  const bool builtInClassMap = options.classMap == kOsmClassMapName;
+  if (!options.classMap.empty() && !builtInClassMap) inputs.push_back(options.classMap);
   if (!CheckOutput(options.output, toText ? OutputFormat{"a street text", false, false} : kStreetFileOutput, inputs)) {
     return 1;
   }
@@ -77,6 +81,21 @@ int RunImport(const ImportOptions& options) {
   if (!options.geoTransform.empty()) {
     if (!ParseGeoTransform(options.geoTransform, rules.transform, error)) UsageError(error);
     rules.placement = Placement::geoTransform;
+  }
+
+  // A class map reads the class field named, else highway for the
+  // built-in map, else class.
+  ClassMap classMapRead;
+  std::string classField = options.classField;
+  if (builtInClassMap) {
+    rules.classMap = &OsmClassMap();
+    if (classField.empty()) classField = "highway";
+  } else if (!options.classMap.empty()) {
+    std::string text;
+    if (!ReadInput(options.classMap, text)) return 1;
+    if (!ParseClassMap(text, options.classMap, classMapRead, error)) return Fail(error);
+    rules.classMap = &classMapRead;
+    if (classField.empty()) classField = "class";
   }
 
   // The map information: -i first, then what the layer carries, else the defaults.
@@ -101,7 +120,7 @@ int RunImport(const ImportOptions& options) {
   request.layerName = options.layer;
   request.where = options.where;
   request.nameField = options.nameField;
-  request.classField = options.classField;
+  request.classField = classField;
   request.targetSrs = options.targetSrs;
   LineLayer layer;
   if (!gis->readLineLayer(request, layer, error)) return Fail(error);
@@ -172,6 +191,10 @@ void SetUpImportCommand(CLI::App* command, int& status) {
   command->add_option("--class-field", options->classField,
                       "the field of classes, a class word such as 12b or a number (default: class)")
       ->type_name("FIELD");
+  command->add_option("--class-map", options->classMap,
+                      "a table of the class field's values and their classes (VALUE = 12b a line), "
+                      "or osm for OpenStreetMap's highway values (field highway by default)")
+      ->type_name("FILE|osm");
   CLI::Option* fit = command->add_flag(
       "--fit", options->fit, "scale and shift uniformly into the coordinate range, and say how");
   command->add_option("--geotransform", options->geoTransform,

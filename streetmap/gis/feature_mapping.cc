@@ -10,6 +10,7 @@
 #include "common/address_record.h"
 #include "common/street_text_codec.h"
 #include "common/text_utils.h"
+#include "streetmap/gis/class_map.h"
 #include "streetmap/check/check_text.h"
 
 namespace streetmap {
@@ -189,17 +190,20 @@ bool ToCoordinate(double value, const char* axis, std::int16_t& out, std::string
 }
 
 // The class number and letter code of a feature, from the export's two
-// fields or from a foreign layer's class word.
-bool FeatureClass(const SourceFeature& feature, int& number, int& letter, std::string& refusal) {
+// fields, or from a foreign layer's class: looked up in the class map
+// where there is one, else a class word or a whole number.
+bool FeatureClass(const SourceFeature& feature, const ClassMap* classMap, int& number, int& letter,
+                  std::string& refusal) {
   const FieldValue& numberValue = feature.values[static_cast<int>(FeatureRole::classNumber)];
   const FieldValue& letterValue = feature.values[static_cast<int>(FeatureRole::classLetter)];
   const FieldValue& wordValue = feature.values[static_cast<int>(FeatureRole::classWord)];
+  const std::string range = "0.." + std::to_string(kClassNumberMax);
   number = 0;
   letter = 0;
   int64_t whole = 0;
   if (numberValue.kind != FieldValue::Kind::null) {
     if (!AsInteger(numberValue, whole) || whole < 0 || whole > kClassNumberMax) {
-      refusal = "class_number " + FormatValue(numberValue) + " outside 0.." + std::to_string(kClassNumberMax);
+      refusal = "class_number " + FormatValue(numberValue) + " outside " + range;
       return false;
     }
     number = static_cast<int>(whole);
@@ -214,34 +218,55 @@ bool FeatureClass(const SourceFeature& feature, int& number, int& letter, std::s
       return false;
     }
   }
-  if (wordValue.kind == FieldValue::Kind::null) return true;
+  // No value, or an empty text, as a layer gives for a field left unset.
+  const bool noValue = wordValue.kind == FieldValue::Kind::null ||
+                       (wordValue.kind == FieldValue::Kind::text && wordValue.text.empty());
+  if (classMap != nullptr) {
+    if (noValue) {
+      refusal = "no class to look up in the class map " + Quoted(classMap->Name()) +
+                "; keep only the features that have one (--where)";
+      return false;
+    }
+    std::string scratch;
+    const ClassCode* code = classMap->Find(TextOf(wordValue, scratch));
+    if (code == nullptr) {
+      refusal = "class " + Quoted(TextOf(wordValue, scratch)) + " is not in the class map " +
+                Quoted(classMap->Name()) + ", which has no * line for the other values";
+      return false;
+    }
+    number = code->number;
+    letter = code->letter;
+    return true;
+  }
+  if (noValue) return true;
   if (wordValue.kind != FieldValue::Kind::text) {
-    if (!AsInteger(wordValue, whole) || whole < 0 || whole > kClassNumberMax) {
-      refusal = "class " + FormatValue(wordValue) + " outside 0.." + std::to_string(kClassNumberMax);
+    if (!AsInteger(wordValue, whole)) {
+      refusal = "class " + FormatValue(wordValue) + " is not a whole number in " + range;
+      return false;
+    }
+    if (whole < 0 || whole > kClassNumberMax) {
+      refusal = "class " + FormatValue(wordValue) + " outside " + range;
       return false;
     }
     number = static_cast<int>(whole);
     return true;
   }
-  const std::string& word = wordValue.text;
-  if (word.size() > static_cast<std::size_t>(street::kClassWordMaxLength) ||
-      word.find_first_of(" \t\r\n\f") != std::string::npos) {
-    refusal = "class " + FormatValue(wordValue) + " is not a class word such as 12b";
-    return false;
-  }
-  // The number at the start of the word must fit the 7 bits it is kept in.
-  std::size_t digits = word[0] == '-' ? 1 : 0;
-  while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
-  if (digits > 0 && word[digits - 1] != '-') {
-    int64_t start = 0;
-    auto result = std::from_chars(word.data(), word.data() + digits, start);
-    if (result.ec != std::errc() || start < 0 || start > kClassNumberMax) {
-      refusal = "class " + FormatValue(wordValue) + " outside 0.." + std::to_string(kClassNumberMax);
+  ClassCode code;
+  switch (ReadClassWord(wordValue.text, code)) {
+    case ClassWordResult::ok:
+      number = code.number;
+      letter = code.letter;
+      return true;
+    case ClassWordResult::outOfRange:
+      refusal = "class " + FormatValue(wordValue) + " outside " + range;
       return false;
-    }
+    case ClassWordResult::notAWord:
+      break;
   }
-  street::ParseClassWord(word, number, letter);
-  return true;
+  refusal = "class " + FormatValue(wordValue) +
+            " is not a class word such as 12b; give a table of classes with --class-map FILE, "
+            "or --class-map osm for OpenStreetMap's highway values";
+  return false;
 }
 
 bool FeatureAddress(const SourceFeature& feature, const CodePage& codePage,
@@ -561,7 +586,7 @@ ImportOutcome FeaturesToMap(std::span<const SourceFeature> features, const Impor
     std::string refusal;
     int classNumber = 0;
     int classLetter = 0;
-    if (!FeatureClass(feature, classNumber, classLetter, refusal)) return refuse(refusal);
+    if (!FeatureClass(feature, rules.classMap, classNumber, classLetter, refusal)) return refuse(refusal);
 
     const FieldValue& nameValue = feature.values[static_cast<int>(FeatureRole::name)];
     // Features in a row mostly carry one name: converted and checked once.

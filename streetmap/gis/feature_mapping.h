@@ -16,6 +16,8 @@
 
 namespace streetmap {
 
+class ClassMap;
+
 // The fields of the layer that export writes, in this order; the five
 // address fields only for a map with address records. Formats that keep
 // at most ten characters of a field name get the short names.
@@ -174,7 +176,7 @@ enum class FeatureRole {
   nameIndex,
   classNumber,
   classLetter,
-  classWord,  // a foreign layer's class: a class word such as 12b, or a number
+  classWord,  // a foreign layer's class: a class word such as 12b, a number, or a class map's value
   firstAddress,
   firstSuffix,
   secondAddress,
@@ -200,6 +202,7 @@ struct ImportRules {
   GeoTransform transform;      // for Placement::geoTransform
   bool withAddresses = false;  // one address record per segment
   bool forStreetText = false;  // names must also read back from street text
+  const ClassMap* classMap = nullptr;  // gives the class of each value of the class field
 };
 
 struct ImportOutcome {

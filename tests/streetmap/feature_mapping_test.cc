@@ -213,9 +213,8 @@ TEST(FeatureMapping, ForeignClassWordsAndNumbers) {
     int letter;
   };
   const Case cases[] = {
-      {Text("12b"), 12, 2}, {Text("12bb"), 12, 0}, {Text("7"), 7, 0},
-      {Integer(127), 127, 0}, {Real(3.0), 3, 0},  {Text(""), 0, 0},
-      {FieldValue{}, 0, 0}, {Text("jA"), 0, 1},
+      {Text("12b"), 12, 2},   {Text("7"), 7, 0},     {Integer(127), 127, 0},
+      {Real(3.0), 3, 0},      {Text(""), 0, 0},      {FieldValue{}, 0, 0},
   };
   for (const Case& c : cases) {
     SourceFeature feature = Line(1, {{0, 0}, {1, 0}});

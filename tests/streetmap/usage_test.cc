@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpPart{"DrawWidth", "draw", " --width N width in pixels (points for PDF), default 1600 "},
         HelpPart{"ExportSrs", "export", " --t-srs SRS reproject into this coordinate system (needs --a-srs) "},
         HelpPart{"ExportDefaultLayer", "export", "layer it holds (default: streets) "},
-        HelpPart{"ImportUsage", "import", "[--where EXPR] [--name-field FIELD] [--class-field FIELD] [--fit] "
+        HelpPart{"ImportUsage", "import", "[--where EXPR] [--name-field FIELD] [--class-field FIELD] [--class-map FILE|osm] [--fit] "
                                           "[--geotransform X0,Y0,SCALE] [--t-srs SRS]"},
         HelpPart{"ImportExclusion", "import", "and say how (not with --geotransform) "},
         HelpPart{"InfoEncoding", "info", "any name iconv knows (default: CP437) "},
@@ -321,6 +321,17 @@ TEST_F(StreetmapTest, BashCompletionOffersTheCommandsOfTheTable) {
   std::string commands;
   for (const CommandRow& row : CommandTable()) commands += row.name + " ";
   EXPECT_EQ(result.out, commands + "--help --version\n\ntown.str\npng svg pdf html\n") << result.err;
+}
+
+// A value named FILE|osm offers the word and the file names.
+TEST_F(StreetmapTest, BashCompletionOffersTheWordsOfAFileValue) {
+  dir_.Write("roads.map", "");
+  dir_.Write("osm.geojson", "");
+  CommandResult result = Complete(dir_.path(),
+      "run " + StreetmapPath() + " import osm.geojson -o town.str --class-map ''\n"
+      "run " + StreetmapPath() + " import osm.geojson -o town.str --class-map r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "osm osm.geojson roads.map\nroads.map\n") << result.err;
 }
 
 }  // namespace
