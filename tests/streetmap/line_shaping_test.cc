@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace streetmap {
@@ -270,6 +273,54 @@ TEST(LineShaping, ATJunctionInTheMiddleOfACurveSurvives) {
   EXPECT_TRUE(kept) << Show(after);
   ExpectWithinTolerance(curve, after, 2.0, "curve");
   ExpectLines(features[1].lines, {{sideRoad.front(), sideRoad.back()}}, Box{}, "side road");
+}
+
+// Random roads that wander and cross at shared vertices: whatever the
+// tolerance, the ends and every shared point stay and nothing removed lies
+// further than the tolerance from its line.
+TEST(LineShaping, RandomRoadsKeepTheirJunctionsAndTheTolerance) {
+  std::mt19937 random(20270102);
+  std::uniform_real_distribution<double> step(-6.0, 6.0);
+  for (double tolerance : {0.0, 0.3, 2.0, 15.0}) {
+    std::vector<SourceFeature> features;
+    std::vector<Point> shared;  // points some later road passes through
+    for (int f = 0; f < 40; ++f) {
+      Line line{shared.empty() || f % 3 ? Point{674000 + 40.0 * f, 6580000} : shared[random() % shared.size()]};
+      for (int v = 1; v < 60; ++v) {
+        if (v % 17 == 0 && !shared.empty()) {
+          line.push_back(shared[random() % shared.size()]);
+        } else {
+          line.push_back(Point{line.back().x + 5 + step(random), line.back().y + step(random)});
+        }
+        if (v % 11 == 0) shared.push_back(line.back());
+      }
+      features.push_back(Feature(f, {line}, "Väg " + std::to_string(f)));
+    }
+    const std::vector<SourceFeature> before = features;
+    std::unordered_map<std::string, int> uses;
+    auto key = [](Point p) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%a %a", p.x, p.y);
+      return std::string(text);
+    };
+    for (const SourceFeature& feature : before) {
+      for (const Point& p : feature.lines[0]) ++uses[key(p)];
+    }
+    SimplifyLines(features, tolerance);
+    for (std::size_t f = 0; f < features.size(); ++f) {
+      const Line& was = before[f].lines[0];
+      const Line& is = features[f].lines[0];
+      const std::string what = "tolerance " + std::to_string(tolerance) + " road " + std::to_string(f);
+      ExpectWithinTolerance(was, is, tolerance, what);
+      // Each shared point of the road is still one of its vertices, in order.
+      std::size_t at = 0;
+      for (const Point& p : was) {
+        if (uses[key(p)] < 2) continue;
+        while (at < is.size() && !(is[at].x == p.x && is[at].y == p.y)) ++at;
+        EXPECT_LT(at, is.size()) << what << ": " << key(p);
+      }
+    }
+  }
 }
 
 TEST(LineShaping, RepeatedMapPointsAreDroppedWithTheMappingsRounding) {
