@@ -162,6 +162,8 @@ struct OgrName {
 constexpr OgrName kOgrNames[] = {
     {"export", "s-srs", "a-srs"},  // the system of the coordinates, which --t-srs reprojects from
     {"export", "nln", "layer"},
+    {"import", "spat", "bbox"},
+    {"import", "spat-srs", "bbox-srs"},
 };
 
 const CLI::Option* LongOption(const CLI::App& command, const std::string& name) {

@@ -1,11 +1,14 @@
 // streetmap import: a line layer of any GIS format GDAL reads as a street
 // file, or as a street text file with its map information file.
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/address_record.h"
@@ -21,6 +24,7 @@
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/check/map_info_check.h"
 #include "streetmap/gis/gis_module.h"
+#include "streetmap/gis/line_shaping.h"
 #include "streetmap/gis/ogr_layer.h"
 #include "streetmap/io/output_file.h"
 #include "streetmap/check/street_map.h"
@@ -42,7 +46,62 @@ struct ImportOptions {
   std::string targetSrs;
   std::string encoding = kDefaultCodePage;
   bool addresses = false;
+  std::string bbox;
+  std::string bboxSrs;
+  std::string simplify;
+  std::string snap;
 };
+
+// The shortest text that reads back as the value: 2, 0.5.
+std::string ShortNumber(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// --snap and --simplify, in map units: each tolerance read, or absent.
+struct Shaping {
+  std::optional<double> snap;
+  std::optional<double> simplify;
+};
+
+Shaping ParseShaping(const ImportOptions& options) {
+  Shaping shaping;
+  std::string error;
+  for (auto [text, option, tolerance] : {std::tuple{&options.snap, "--snap", &shaping.snap},
+                                         std::tuple{&options.simplify, "--simplify", &shaping.simplify}}) {
+    if (text->empty()) continue;
+    double value = 0;
+    if (!ParseTolerance(*text, option, value, error)) UsageError(error);
+    *tolerance = value;
+  }
+  return shaping;
+}
+
+// Snaps and simplifies the layer's lines with the tolerances in map units,
+// on the transform that will place them: a fitted one is fixed here, so
+// that the mapping places the shaped lines as they were measured.
+void ShapeLines(const Shaping& shaping, std::vector<SourceFeature>& features, ImportRules& rules) {
+  GeoTransform transform;
+  if (rules.placement == Placement::fit) transform = FitTransform(features);
+  if (rules.placement == Placement::geoTransform) transform = rules.transform;
+  std::string unfit;
+  // A transform that loses points is refused by the mapping, in its words.
+  if (rules.placement != Placement::asIs && !CheckGeoTransform(transform, unfit)) return;
+  if (rules.placement == Placement::fit) {
+    rules.placement = Placement::geoTransform;
+    rules.transform = transform;
+  }
+  const double scale = std::fabs(transform.scale);
+  if (shaping.snap) {
+    std::size_t moved = SnapEnds(features, *shaping.snap * scale);
+    PrintError("snapped " + std::to_string(moved) + " end point" + (moved == 1 ? "" : "s") + " within " +
+               ShortNumber(*shaping.snap) + " map unit" + (*shaping.snap == 1 ? "" : "s"));
+  }
+  if (shaping.simplify) {
+    SimplifyLines(features, *shaping.simplify * scale);
+    DropRepeatedMapPoints(features, transform);
+  }
+}
 
 int Fail(const std::string& message) {
   PrintError(message);
@@ -81,6 +140,12 @@ int RunImport(const ImportOptions& options) {
   if (!options.geoTransform.empty()) {
     if (!ParseGeoTransform(options.geoTransform, rules.transform, error)) UsageError(error);
     rules.placement = Placement::geoTransform;
+  }
+  const Shaping shaping = ParseShaping(options);
+  std::optional<Box> bbox;
+  if (!options.bbox.empty()) {
+    bbox.emplace();
+    if (!ParseBox(options.bbox, "--bbox", *bbox, error)) UsageError(error);
   }
 
   // A class map reads the class field named, else highway for the
@@ -122,6 +187,8 @@ int RunImport(const ImportOptions& options) {
   request.nameField = options.nameField;
   request.classField = classField;
   request.targetSrs = options.targetSrs;
+  request.bbox = bbox;
+  request.bboxSrs = options.bboxSrs;
   LineLayer layer;
   if (!gis->readLineLayer(request, layer, error)) return Fail(error);
   if (!layer.exportSchema && layer.geographic && options.targetSrs.empty() &&
@@ -135,11 +202,15 @@ int RunImport(const ImportOptions& options) {
     return Fail(options.source + ": " + error);
   }
 
+  const Placement placement = rules.placement;
+  if (shaping.snap || shaping.simplify) ShapeLines(shaping, layer.features, rules);
+
   StreetMap map;
   ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
   if (!outcome.ok) return Fail(options.source + ": " + outcome.refusal);
   map.info = info;
-  if (rules.placement == Placement::fit) {
+  if (placement == Placement::fit && rules.placement != Placement::fit) outcome.fitted = rules.transform;
+  if (placement == Placement::fit) {
     PrintError("fitted into the map's coordinates with --geotransform " +
                FormatGeoTransform(outcome.fitted));
   }
@@ -206,6 +277,20 @@ void SetUpImportCommand(CLI::App* command, int& status) {
   AddEncodingOption(*command, options->encoding);
   command->add_flag("-a,--addresses", options->addresses,
                     "write one address record per segment, from the address fields");
+  CLI::Option* bbox =
+      command
+          ->add_option("--bbox", options->bbox,
+                       "only what lies in this box, lines cut at its edges (in the layer's system)")
+          ->type_name("XMIN,YMIN,XMAX,YMAX");
+  command->add_option("--bbox-srs", options->bboxSrs, "the coordinate system of --bbox")
+      ->type_name("SRS")
+      ->needs(bbox);
+  command->add_option("--snap", options->snap,
+                      "join line ends closer than this many map units, and say how many moved")
+      ->type_name("TOLERANCE");
+  command->add_option("--simplify", options->simplify,
+                      "drop vertices within this many map units of the line, keeping ends and junctions")
+      ->type_name("TOLERANCE");
   command->callback([options, &status] { status = RunImport(*options); });
 }
 

@@ -1,6 +1,7 @@
 #include "streetmap/gis/ogr_layer.h"
 
 #include "streetmap/gis/gis_module.h"
+#include "streetmap/gis/line_shaping.h"
 
 #include "common/text_utils.h"
 
@@ -766,6 +767,33 @@ OGRLayer* ChooseLayer(GDALDataset& dataset, const std::string& requested, std::s
   return nullptr;
 }
 
+// The --bbox box in the layer's system: as given, or with --bbox-srs the
+// extent of its outline (densified, so that curved edges count) there.
+bool BoxInLayerSystem(const std::string& boxSrs, const OGRSpatialReference* layerSrs, Box& box,
+                      std::string& error) {
+  if (boxSrs.empty()) return true;
+  OGRSpatialReference given;
+  if (!MakeSrs(boxSrs, "--bbox-srs", given, error)) return false;
+  if (layerSrs == nullptr) {
+    error = "no coordinate system to take the box of --bbox-srs into";
+    return false;
+  }
+  GdalErrors errors;
+  std::unique_ptr<OGRCoordinateTransformation> transformation(
+      OGRCreateCoordinateTransformation(&given, layerSrs));
+  Box placed;
+  if (!transformation ||
+      !transformation->TransformBounds(box.xMin, box.yMin, box.xMax, box.yMax, &placed.xMin, &placed.yMin,
+                                       &placed.xMax, &placed.yMax, 21) ||
+      !(placed.xMin < placed.xMax) || !(placed.yMin < placed.yMax)) {
+    error = GdalMessage(errors, "the --bbox box cannot be taken from --bbox-srs into the layer's system");
+    return false;
+  }
+  placed.empty = false;
+  box = placed;
+  return true;
+}
+
 }  // namespace
 
 bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& error) {
@@ -873,6 +901,15 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     return false;
   }
 
+  std::optional<Box> clip = request.bbox;
+  if (clip) {
+    if (!BoxInLayerSystem(request.bboxSrs, source.get(), *clip, error)) {
+      error = path + ": layer " + street::VisibleValue(result.layerName) + ": " + error;
+      return false;
+    }
+    layer->SetSpatialFilterRect(clip->xMin, clip->yMin, clip->xMax, clip->yMax);
+  }
+
   layer->ResetReading();
   std::vector<double> xs;
   std::vector<double> ys;
@@ -881,33 +918,41 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     source.id = feature->GetFID();
     auto addLine = [&](const OGRLineString& line) {
       int count = line.getNumPoints();
-      xs.resize(count);
-      ys.resize(count);
-      for (int i = 0; i < count; ++i) {
-        xs[i] = line.getX(i);
-        ys[i] = line.getY(i);
-      }
-      if (transformation && count > 0 && !transformation->Transform(count, xs.data(), ys.data())) {
-        return false;
-      }
       std::vector<Point> points(count);
-      for (int i = 0; i < count; ++i) points[i] = Point{xs[i], ys[i]};
+      for (int i = 0; i < count; ++i) points[i] = Point{line.getX(i), line.getY(i)};
       source.lines.push_back(std::move(points));
-      return true;
     };
-    bool placedWell = true;
     const OGRGeometry* geometry = feature->GetGeometryRef();
     OGRwkbGeometryType type = geometry ? wkbFlatten(geometry->getGeometryType()) : wkbNone;
     if (type == wkbLineString) {
-      placedWell = addLine(*geometry->toLineString());
+      addLine(*geometry->toLineString());
     } else if (type == wkbMultiLineString) {
-      for (const OGRLineString* part : *geometry->toMultiLineString()) {
-        placedWell = placedWell && addLine(*part);
-      }
+      for (const OGRLineString* part : *geometry->toMultiLineString()) addLine(*part);
     } else {
       source.hasLineGeometry = false;
       source.geometryName = geometry ? OGRGeometryTypeToName(geometry->getGeometryType())
                                      : "feature without geometry";
+    }
+    // Cut in the layer's own system, before any reprojection bends the edges.
+    if (clip) {
+      ClipFeature(source, *clip);
+      if (source.hasLineGeometry && source.lines.empty()) continue;
+    }
+    bool placedWell = true;
+    for (std::vector<Point>& points : source.lines) {
+      if (!transformation || points.empty()) continue;
+      const int count = static_cast<int>(points.size());
+      xs.resize(count);
+      ys.resize(count);
+      for (int i = 0; i < count; ++i) {
+        xs[i] = points[i].x;
+        ys[i] = points[i].y;
+      }
+      if (!transformation->Transform(count, xs.data(), ys.data())) {
+        placedWell = false;
+        break;
+      }
+      for (int i = 0; i < count; ++i) points[i] = Point{xs[i], ys[i]};
     }
     if (!placedWell) {
       error = path + ": feature " + std::to_string(source.id) +

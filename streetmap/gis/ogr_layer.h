@@ -77,6 +77,11 @@ struct LayerImport {
   std::string nameField;   // --name-field; empty: "name"
   std::string classField;  // --class-field; empty: "class" where the layer has it
   std::string targetSrs;   // --t-srs
+  // --bbox: only what lies in the box, lines cut at its edges, in the
+  // layer's system before any reprojection; with --bbox-srs the box is in
+  // that system, and its extent in the layer's is used.
+  std::optional<Box> bbox;
+  std::string bboxSrs;
 };
 
 struct LineLayer {
