@@ -1,0 +1,214 @@
+// Lines of any shape, as a GIS layer might give them, built from the
+// fuzzer's bytes (vertices on a small grid so that lines meet and repeat,
+// or anywhere, or not finite), shaped as import shapes them: clipped to a
+// box, their ends snapped, simplified, and their repeated map points
+// dropped. Each pass keeps its promise:
+// - clipping leaves only vertices in the box, and only line features with lines;
+// - snapping moves only line ends, none further than the tolerance;
+// - simplification keeps every end and every point that two vertices share,
+//   leaves each line a subsequence of what it was, and every vertex it drops
+//   within the tolerance of the segment that replaces it;
+// - after dropping, no two vertices in a row round to the same map point.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "streetmap/gis/line_shaping.h"
+
+namespace {
+
+using streetmap::Box;
+using streetmap::Point;
+using streetmap::SourceFeature;
+
+class Input {
+ public:
+  Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool Empty() const { return offset_ >= size_; }
+  uint8_t Byte() { return offset_ < size_ ? data_[offset_++] : 0; }
+  double Real() {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = (bits << 8) | Byte();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+
+ private:
+  const uint8_t* data_;
+  std::size_t size_;
+  std::size_t offset_ = 0;
+};
+
+bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Same(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+
+double DistanceToSegment(const Point& p, const Point& a, const Point& b) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+  t = std::fmax(0.0, std::fmin(1.0, t));
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool AllFinite(const std::vector<SourceFeature>& features) {
+  for (const SourceFeature& feature : features) {
+    for (const auto& line : feature.lines) {
+      for (const Point& p : line) {
+        if (!Finite(p)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::vector<SourceFeature> MakeFeatures(Input& in) {
+  std::vector<SourceFeature> features;
+  const int featureCount = in.Byte() % 8;
+  for (int f = 0; f < featureCount && !in.Empty(); ++f) {
+    SourceFeature feature;
+    feature.id = f;
+    feature.hasLineGeometry = in.Byte() % 16 != 0;
+    const int lineCount = in.Byte() % 3 + 1;
+    for (int l = 0; l < lineCount && !in.Empty(); ++l) {
+      std::vector<Point> line;
+      const int vertices = in.Byte() % 24;
+      for (int v = 0; v < vertices && !in.Empty(); ++v) {
+        const uint8_t how = in.Byte();
+        if (how < 200) {
+          // A grid of 16 by 16 cells a tenth apart: lines cross and repeat.
+          line.push_back({(how % 16) / 10.0, ((how / 16) % 16) / 10.0});
+        } else {
+          line.push_back({in.Real(), in.Real()});
+        }
+      }
+      feature.lines.push_back(std::move(line));
+    }
+    features.push_back(std::move(feature));
+  }
+  return features;
+}
+
+void CheckClip(std::vector<SourceFeature> features, const Box& box) {
+  streetmap::ClipToBox(features, box);
+  const double slack = 1e-9 * (1.0 + std::fabs(box.xMin) + std::fabs(box.xMax) + std::fabs(box.yMin) +
+                               std::fabs(box.yMax));
+  for (const SourceFeature& feature : features) {
+    if (!feature.hasLineGeometry) continue;
+    FUZZ_CHECK(!feature.lines.empty());
+    for (const auto& line : feature.lines) {
+      for (const Point& p : line) {
+        if (!Finite(p)) continue;
+        FUZZ_CHECK(p.x >= box.xMin - slack && p.x <= box.xMax + slack);
+        FUZZ_CHECK(p.y >= box.yMin - slack && p.y <= box.yMax + slack);
+      }
+    }
+  }
+}
+
+void CheckSnap(std::vector<SourceFeature>& features, double tolerance) {
+  const std::vector<SourceFeature> before = features;
+  streetmap::SnapEnds(features, tolerance);
+  for (std::size_t f = 0; f < features.size(); ++f) {
+    FUZZ_CHECK(features[f].lines.size() == before[f].lines.size());
+    for (std::size_t l = 0; l < features[f].lines.size(); ++l) {
+      const auto& line = features[f].lines[l];
+      const auto& old = before[f].lines[l];
+      FUZZ_CHECK(line.size() == old.size());
+      for (std::size_t v = 0; v < line.size(); ++v) {
+        const bool end = v == 0 || v + 1 == line.size();
+        if (!end || !Finite(old[v])) {
+          FUZZ_CHECK(Same(line[v], old[v]) || (!Finite(old[v]) && !Finite(line[v])));
+        } else {
+          FUZZ_CHECK(std::hypot(line[v].x - old[v].x, line[v].y - old[v].y) <= tolerance * (1 + 1e-12));
+        }
+      }
+    }
+  }
+}
+
+void CheckSimplify(std::vector<SourceFeature>& features, double tolerance) {
+  const std::vector<SourceFeature> before = features;
+  // How many vertices lie at each point, over all lines.
+  std::map<std::pair<double, double>, int> uses;
+  for (const SourceFeature& feature : before) {
+    for (const auto& line : feature.lines) {
+      for (const Point& p : line) ++uses[{p.x, p.y}];
+    }
+  }
+  streetmap::SimplifyLines(features, tolerance);
+  for (std::size_t f = 0; f < features.size(); ++f) {
+    FUZZ_CHECK(features[f].lines.size() == before[f].lines.size());
+    for (std::size_t l = 0; l < features[f].lines.size(); ++l) {
+      const auto& line = features[f].lines[l];
+      const auto& old = before[f].lines[l];
+      if (old.empty()) continue;
+      FUZZ_CHECK(!line.empty());
+      FUZZ_CHECK(Same(line.front(), old.front()) && Same(line.back(), old.back()));
+      // A subsequence: walk the old line, matching the kept vertices in order.
+      std::size_t kept = 0;
+      std::size_t lastKept = 0;
+      for (std::size_t v = 0; v < old.size(); ++v) {
+        const bool mustStay = v == 0 || v + 1 == old.size() || !Finite(old[v]) || uses[{old[v].x, old[v].y}] > 1;
+        if (kept < line.size() && Same(line[kept], old[v]) && (kept > 0 || v == 0)) {
+          // Every vertex dropped since the last one kept lies near the new segment.
+          for (std::size_t d = lastKept + 1; d < v; ++d) {
+            if (Finite(old[lastKept]) && Finite(old[v]) && Finite(old[d])) {
+              const double scale = 1 + std::fabs(old[d].x) + std::fabs(old[d].y);
+              FUZZ_CHECK(DistanceToSegment(old[d], old[lastKept], old[v]) <= tolerance + 1e-9 * scale);
+            }
+          }
+          ++kept;
+          lastKept = v;
+        } else {
+          FUZZ_CHECK(!mustStay);
+        }
+      }
+      FUZZ_CHECK(kept == line.size());
+    }
+  }
+}
+
+void CheckDropRepeated(std::vector<SourceFeature>& features, const streetmap::GeoTransform& transform) {
+  streetmap::DropRepeatedMapPoints(features, transform);
+  for (const SourceFeature& feature : features) {
+    for (const auto& line : feature.lines) {
+      for (std::size_t v = 1; v < line.size(); ++v) {
+        const double ax = std::round((line[v - 1].x - transform.x0) / transform.scale);
+        const double ay = std::round((line[v - 1].y - transform.y0) / transform.scale);
+        const double bx = std::round((line[v].x - transform.x0) / transform.scale);
+        const double by = std::round((line[v].y - transform.y0) / transform.scale);
+        if (std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)) {
+          FUZZ_CHECK(!(ax == bx && ay == by));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  Input in(data, size);
+  const uint8_t choice = in.Byte();
+  const double tolerance = (in.Byte() % 32) / 40.0;
+  Box box;
+  box.Add({(in.Byte() % 16) / 10.0 - 0.05, (in.Byte() % 16) / 10.0 - 0.05});
+  box.Add({(in.Byte() % 16) / 10.0 + 0.05, (in.Byte() % 16) / 10.0 + 0.05});
+  std::vector<SourceFeature> features = MakeFeatures(in);
+  if (choice & 1) CheckClip(features, box);
+  if (choice & 2) CheckSnap(features, tolerance);
+  // The tolerance promises hold where the arithmetic does: finite vertices.
+  if ((choice & 4) && AllFinite(features)) {
+    CheckSimplify(features, tolerance);
+  } else if (choice & 4) {
+    streetmap::SimplifyLines(features, tolerance);
+  }
+  if (choice & 8) CheckDropRepeated(features, streetmap::GeoTransform{0.0, 0.0, 0.05 + (choice >> 4) / 16.0});
+  return 0;
+}
