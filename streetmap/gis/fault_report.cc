@@ -11,9 +11,11 @@ namespace streetmap {
 namespace {
 
 // "1 feature", "3 features".
-std::string Features(int count) {
-  return std::to_string(count) + (count == 1 ? " feature" : " features");
+std::string Count(int count, const std::string& what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
+
+std::string Features(int count) { return Count(count, "feature"); }
 
 // The heading of each kind of fault, after its count of features.
 const char* const kFaultHeadings[kFaultKindCount] = {
@@ -61,8 +63,8 @@ std::vector<std::string> FaultReport(const ImportOutcome& outcome) {
     }
   }
   if (overSegments || overNames) {
-    lines.push_back("the selection holds " + std::to_string(outcome.segmentsNeeded) + " segments and " +
-                    std::to_string(outcome.namesNeeded) + " names; a street file holds at most " +
+    lines.push_back("the selection holds " + Count(outcome.segmentsNeeded, "segment") + " and " +
+                    Count(outcome.namesNeeded, "name") + "; a street file holds at most " +
                     std::to_string(street::kSegmentCapacity) + " segments and " +
                     std::to_string(street::kNameCapacity) + " names");
     lines.push_back(std::string(overSegments ? "--simplify makes fewer segments; " : "") +
@@ -71,15 +73,15 @@ std::vector<std::string> FaultReport(const ImportOutcome& outcome) {
   }
   std::string summary;
   if (faultCount > 0) {
-    summary = std::to_string(faultCount) + (faultCount == 1 ? " fault" : " faults") + " in " +
+    summary = Count(faultCount, "fault") + " in " +
               std::to_string(outcome.faultyFeatures) + " of " + Features(outcome.featureCount);
   }
   auto past = [&](int needed, int capacity, const char* what) {
     if (!summary.empty()) summary += ", ";
-    summary += std::to_string(needed - capacity) + " " + what + " past the " + std::to_string(capacity);
+    summary += Count(needed - capacity, what) + " past the " + std::to_string(capacity);
   };
-  if (overSegments) past(outcome.segmentsNeeded, street::kSegmentCapacity, "segments");
-  if (overNames) past(outcome.namesNeeded, street::kNameCapacity, "names");
+  if (overSegments) past(outcome.segmentsNeeded, street::kSegmentCapacity, "segment");
+  if (overNames) past(outcome.namesNeeded, street::kNameCapacity, "name");
   lines.push_back(summary + "; nothing written");
   return lines;
 }

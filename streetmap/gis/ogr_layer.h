@@ -5,6 +5,7 @@
 // Built as the module streetmap-gis.so; the commands reach these functions
 // through gis_module.h, so that only they load GDAL.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ struct LayerImport {
   std::string nameField;   // --name-field; empty: "name"
   std::string classField;  // --class-field; empty: "class" where the layer has it
   std::string targetSrs;   // --t-srs
+  // Told the share of the features read, 0 to 1, where the layer knows
+  // their count beforehand; empty: not told.
+  std::function<void(double)> progress;
 };
 
 struct LineLayer {
@@ -85,12 +89,16 @@ struct LineLayer {
   bool geographic = false;      // longitude and latitude, after --t-srs where given
   std::string srsName;          // for messages; empty when the layer has none
   std::optional<MapInfoRow> mapInfo;
+  std::string classField;       // the field the classes come from; empty: none, every class 0
+  std::string idField;          // the field of the layer's own ids (@id, id, osm_id); empty: none
   std::vector<SourceFeature> features;
 };
 
 // Reads every feature of the layer that passes the filter, in the layer's
-// order; LineString and MultiLineString give their vertices, any other
-// geometry is marked so that the mapping refuses it with the feature's id.
+// order; LineString and MultiLineString give their vertices (a part each),
+// any other geometry is marked so that the mapping refuses or skips it with
+// the feature's id. A layer without the name field is refused with its
+// fields named.
 bool ReadLineLayer(const LayerImport& request, LineLayer& layer, std::string& error);
 
 }  // namespace streetmap
