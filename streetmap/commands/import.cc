@@ -101,6 +101,11 @@ class ReadProgress {
   bool done_ = false;
 };
 
+// "1 segment", "3 segments".
+std::string Count(std::size_t count, const std::string& what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
 std::string ClassWord(uint16_t classBits) {
   const int letter = street::ClassLetter(classBits);
   std::string word = std::to_string(street::ClassNumber(classBits));
@@ -112,7 +117,7 @@ std::string ClassWord(uint16_t classBits) {
 void PrintDryRun(const ImportOptions& options, const LineLayer& layer, const StreetMap& map,
                  const ImportRules& rules, const ImportOutcome& outcome) {
   std::string text = options.source + ": layer " + street::VisibleValue(layer.layerName) + ", " +
-                     std::to_string(layer.features.size()) + " features\n";
+                     Count(layer.features.size(), "feature") + "\n";
   text += "segments: " + std::to_string(map.SegmentCount()) + " of " +
           std::to_string(street::kSegmentCapacity) + "\n";
   text += "names: " + std::to_string(map.NameCount()) + " of " + std::to_string(street::kNameCapacity) + "\n";
@@ -128,7 +133,8 @@ void PrintDryRun(const ImportOptions& options, const LineLayer& layer, const Str
   std::string inUse;
   for (const auto& [key, count] : classes) {
     inUse += (inUse.empty() ? "" : ", ") +
-             ClassWord(street::StoreClass(0, key.first, key.second)) + " " + std::to_string(count);
+             ClassWord(street::StoreClass(0, key.first, key.second)) + " (" +
+             Count(static_cast<std::size_t>(count), "segment") + ")";
   }
   text += "classes: " + inUse;
   if (layer.classField.empty()) text += " (the layer has no field class)";
@@ -150,10 +156,8 @@ void PrintDryRun(const ImportOptions& options, const LineLayer& layer, const Str
 // What the mapping skipped, on standard error.
 void PrintSkipped(const std::string& source, const ImportRules& rules, const ImportOutcome& outcome) {
   if (outcome.shortLines > 0) {
-    PrintError(source + ": skipped " + std::to_string(outcome.shortLines) +
-               (outcome.shortLines == 1 ? " empty or one-vertex line" : " empty or one-vertex lines") +
-               " of " + std::to_string(outcome.shortLineFeatures) +
-               (outcome.shortLineFeatures == 1 ? " feature" : " features"));
+    PrintError(source + ": skipped " + Count(outcome.shortLines, "empty or one-vertex line") + " of " +
+               Count(outcome.shortLineFeatures, "feature"));
   }
   if (rules.linesOnly && !outcome.otherGeometries.empty()) {
     std::string kinds;
