@@ -28,18 +28,19 @@ const char* const kFaultHeadings[kFaultKindCount] = {
 };
 
 // What leaves the features that are not lines out.
-std::string GeometryAdvice(const ImportOutcome& outcome) {
+std::string GeometryAdvice(const ImportOutcome& outcome, bool offerFilter) {
   std::string kinds;
   for (const GeometryCount& kind : outcome.otherGeometries) {
     kinds += (kinds.empty() ? "" : ", ") + std::to_string(kind.count) + " " + kind.name;
   }
-  return " (" + kinds + "): --lines-only skips them, or --where \"" + std::string(kLinesOnlyFilter) +
-         "\" leaves them out";
+  std::string advice = " (" + kinds + "): --lines-only skips them";
+  if (offerFilter) advice += ", or --where \"" + std::string(kLinesOnlyFilter) + "\" leaves them out";
+  return advice;
 }
 
 }  // namespace
 
-std::vector<std::string> FaultReport(const ImportOutcome& outcome) {
+std::vector<std::string> FaultReport(const ImportOutcome& outcome, bool offerFilter) {
   std::vector<std::string> lines;
   const bool overSegments = outcome.segmentsNeeded > street::kSegmentCapacity;
   const bool overNames = outcome.namesNeeded > street::kNameCapacity;
@@ -54,7 +55,7 @@ std::vector<std::string> FaultReport(const ImportOutcome& outcome) {
     const FaultGroup& group = outcome.faults[kind];
     if (group.count == 0) continue;
     std::string heading = Features(group.count) + " " + kFaultHeadings[kind];
-    if (kind == static_cast<int>(FaultKind::geometry)) heading += GeometryAdvice(outcome);
+    if (kind == static_cast<int>(FaultKind::geometry)) heading += GeometryAdvice(outcome, offerFilter);
     lines.push_back(heading);
     for (const std::string& example : group.examples) lines.push_back("  " + example);
     if (group.count > static_cast<int>(group.examples.size())) {

@@ -258,7 +258,8 @@ inline constexpr char kLinesOnlyFilter[] = "OGR_GEOMETRY IN ('LINESTRING', 'MULT
 // The refusal as lines for the user: the first fault alone where it is the
 // only one; else each kind with its count and first features, what the
 // selection holds against the capacities and what reduces it, a summary.
-std::vector<std::string> FaultReport(const ImportOutcome& outcome);
+// `offerFilter`: the layer takes kLinesOnlyFilter as --where.
+std::vector<std::string> FaultReport(const ImportOutcome& outcome, bool offerFilter = true);
 
 // --fit: the uniform scale and shift that bring the points' bounding box
 // into -32767..32767, centred. FeaturesToMap refuses the layer when this

@@ -956,6 +956,21 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     result.features.push_back(std::move(source));
     if (total > 0) request.progress(static_cast<double>(++done) / static_cast<double>(total));
   }
+  // Whether --where can leave out what is not a line: drivers that hand the
+  // filter to their SQL engine (GeoPackage) know no OGR_GEOMETRY. Tried
+  // after the read, with its own errors, and only when it matters.
+  const bool otherGeometries = std::any_of(result.features.begin(), result.features.end(),
+                                           [](const SourceFeature& f) { return !f.hasLineGeometry; });
+  if (otherGeometries) {
+    GdalErrors probe;
+    // Some fail only when the first feature is asked for.
+    if (layer->SetAttributeFilter(kLinesOnlyFilter) == OGRERR_NONE) {
+      layer->ResetReading();
+      FeaturePtr first{layer->GetNextFeature()};
+      result.geometryFilter = !probe.Failed();
+    }
+    layer->SetAttributeFilter(nullptr);
+  }
   if (!ReadMapInfoRow(*dataset, *layer, result.mapInfo, error)) {
     error = path + ": " + error;
     return false;

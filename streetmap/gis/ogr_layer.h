@@ -91,6 +91,8 @@ struct LineLayer {
   std::optional<MapInfoRow> mapInfo;
   std::string classField;       // the field the classes come from; empty: none, every class 0
   std::string idField;          // the field of the layer's own ids (@id, id, osm_id); empty: none
+  bool geometryFilter = false;  // --where kLinesOnlyFilter works here (tried only for a layer
+                                // with features that are not lines)
   std::vector<SourceFeature> features;
 };
 

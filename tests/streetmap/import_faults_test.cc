@@ -176,6 +176,17 @@ TEST_F(ImportFaultsTest, LinesOnlyAndTheOfferedWhereGiveTheSameMap) {
   CommandResult dry = Streetmap(
       {"import", "roads.geojson", "--geotransform", transform, "--lines-only", "--dry-run"});
   EXPECT_NE(dry.out.find("\nsegments: 4 of 4001\nnames: 2 of 1501\n"), std::string::npos) << dry.out;
+  // A GeoPackage's filter is SQLite's, which has no OGR_GEOMETRY: only
+  // --lines-only is offered there.
+  CommandResult copy = RunCommand("/usr/bin/ogr2ogr", {"-f", "GPKG", "roads.gpkg", "roads.geojson"}, dir_.path());
+  ASSERT_EQ(copy.status, 0) << copy.err;
+  CommandResult refused = Streetmap({"import", "roads.gpkg", "-o", "x.str", "--geotransform", transform});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("streetmap: roads.gpkg: 2 features not a line (1 Point, 1 Polygon): "
+                             "--lines-only skips them\n"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(dir_.Exists("x.str"));
 }
 
 TEST_F(ImportFaultsTest, ADryRunReportsAndWritesNothing) {
