@@ -219,5 +219,27 @@ TEST_F(ImportFaultsTest, ADryRunReportsAndWritesNothing) {
   }
 }
 
+// A layer without a class field is taken, every segment class 0, and says so.
+TEST_F(ImportFaultsTest, WithoutAClassFieldEverySegmentIsClassZero) {
+  dir_.Write("roads.geojson",
+             R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {"@id": "way/7", )"
+             R"("highway": "residential", "lanes": "2", "name": "Kärrvägen"}, "geometry": {"type": "LineString", )"
+             R"("coordinates": [[18.0, 59.3], [18.0001, 59.3], [18.0002, 59.3]]}}]})");
+  CommandResult result =
+      Streetmap({"import", "roads.geojson", "--geotransform", "18,59.3,0.00001", "--dry-run"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "streetmap: roads.geojson: layer roads has no field class: every segment is class 0 "
+            "(--class-field names the field of classes)\n");
+  EXPECT_NE(result.out.find("\nclasses: 0 (2 segments) (the layer has no field class)\n"), std::string::npos)
+      << result.out;
+  // With a field named there is no note.
+  result = Streetmap({"import", "roads.geojson", "--geotransform", "18,59.3,0.00001", "--dry-run",
+                      "--class-field", "lanes"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("\nclasses: 2 (2 segments)\n"), std::string::npos) << result.out;
+}
+
 }  // namespace
 }  // namespace street_test
