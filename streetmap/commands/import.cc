@@ -250,7 +250,9 @@ int RunImport(const ImportOptions& options) {
   ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
   PrintSkipped(options.source, rules, outcome);
   if (!outcome.ok) {
-    for (const std::string& line : FaultReport(outcome, layer.geometryFilter)) PrintError(options.source + ": " + line);
+    for (const std::string& line : FaultReport(outcome, layer.geometryFilter)) {
+      PrintError(options.source + ": " + line);
+    }
     return 1;
   }
   if (map.SegmentCount() == 0) {

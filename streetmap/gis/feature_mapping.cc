@@ -346,11 +346,12 @@ int NameOf(std::string_view text, const ImportRules& rules, const CodePage& code
   }
   std::string bytes;
   fault.clear();
-  if (!ToCodePage(text, "name", street::kNameMaxLength, codePage, bytes, fault)) {
-  } else if (rules.forStreetText && bytes.find_first_of("\"|") != std::string::npos) {
-    fault = "name " + Quoted(text) + " holds a double quote or a bar, which street text cannot hold";
-  } else if (rules.forStreetText && !bytes.empty() && std::strchr(" \t\f", bytes[0]) != nullptr) {
-    fault = "name " + Quoted(text) + " begins with a blank, which street text drops";
+  if (ToCodePage(text, "name", street::kNameMaxLength, codePage, bytes, fault) && rules.forStreetText) {
+    if (bytes.find_first_of("\"|") != std::string::npos) {
+      fault = "name " + Quoted(text) + " holds a double quote or a bar, which street text cannot hold";
+    } else if (!bytes.empty() && std::strchr(" \t\f", bytes[0]) != nullptr) {
+      fault = "name " + Quoted(text) + " begins with a blank, which street text drops";
+    }
   }
   int name = -1;
   if (fault.empty()) {
