@@ -1,9 +1,13 @@
 // streetmap import: a line layer of any GIS format GDAL reads as a street
 // file, or as a street text file with its map information file.
 
+#include <unistd.h>
+
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +23,7 @@
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
+#include "streetmap/check/check_text.h"
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/gis/class_map.h"
 #include "streetmap/gis/feature_mapping.h"
@@ -50,6 +55,8 @@ struct ImportOptions {
   std::string bboxSrs;
   std::string simplify;
   std::string snap;
+  bool linesOnly = false;
+  bool dryRun = false;
 };
 
 // The shortest text that reads back as the value: 2, 0.5.
@@ -118,24 +125,134 @@ std::string MapInfoPathFor(const std::string& streetTextPath) {
   return streetTextPath.substr(0, streetTextPath.size() - 4) + ".inf";
 }
 
+// The share of the layer read, on standard error as GDAL's programs show
+// it (0...10...20...30 ... 100 - done.), once the read has taken more than
+// a moment; GDAL's own printer writes to standard output, which a dry run
+// and a street file on standard output keep for themselves.
+class ReadProgress {
+ public:
+  void Update(double fraction) {
+    if (shown_ < 0 && std::chrono::steady_clock::now() - start_ < kMoment) return;
+    // Steps of 2.5%: a number at every tenth, three dots between.
+    const int step = static_cast<int>(fraction * kSteps);
+    std::string text;
+    while (shown_ < step && shown_ < kSteps) {
+      ++shown_;
+      text += shown_ % 4 == 0 ? std::to_string(shown_ / 4 * 10) : ".";
+    }
+    if (shown_ == kSteps && !done_) {
+      text += " - done.\n";
+      done_ = true;
+    }
+    if (!text.empty()) {
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fflush(stderr);
+    }
+  }
+  // Ends a line left open, should the count the layer gave be wrong.
+  ~ReadProgress() {
+    if (shown_ >= 0 && !done_) std::fputs("\n", stderr);
+  }
+
+ private:
+  static constexpr auto kMoment = std::chrono::milliseconds(500);
+  static constexpr int kSteps = 40;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  int shown_ = -1;  // the last step shown; -1: none yet
+  bool done_ = false;
+};
+
+// "1 segment", "3 segments".
+std::string Count(std::size_t count, const std::string& what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+std::string ClassWord(uint16_t classBits) {
+  const int letter = street::ClassLetter(classBits);
+  std::string word = std::to_string(street::ClassNumber(classBits));
+  if (letter >= 1 && letter <= 10) word += static_cast<char>('a' + letter - 1);
+  return word;
+}
+
+// --dry-run: what the street file would hold, on standard output.
+void PrintDryRun(const ImportOptions& options, const LineLayer& layer, const StreetMap& map,
+                 const ImportRules& rules, const ImportOutcome& outcome) {
+  std::string text = options.source + ": layer " + street::VisibleValue(layer.layerName) + ", " +
+                     Count(layer.features.size(), "feature") + "\n";
+  text += "segments: " + std::to_string(map.SegmentCount()) + " of " +
+          std::to_string(street::kSegmentCapacity) + "\n";
+  text += "names: " + std::to_string(map.NameCount()) + " of " + std::to_string(street::kNameCapacity) + "\n";
+  // Classes in number and letter order, each with its segments.
+  std::map<std::pair<int, int>, int> classes;
+  Box box;
+  for (int i = 0; i < map.SegmentCount(); ++i) {
+    const street::StreetSegment& segment = map.segments->records[i];
+    ++classes[{street::ClassNumber(segment.classBits), street::ClassLetter(segment.classBits)}];
+    box.Add(Point{static_cast<double>(segment.coord1), static_cast<double>(segment.coord2)});
+    box.Add(Point{static_cast<double>(segment.coord3), static_cast<double>(segment.coord4)});
+  }
+  std::string inUse;
+  for (const auto& [key, count] : classes) {
+    inUse += (inUse.empty() ? "" : ", ") +
+             ClassWord(street::StoreClass(0, key.first, key.second)) + " (" +
+             Count(static_cast<std::size_t>(count), "segment") + ")";
+  }
+  text += "classes: " + inUse;
+  if (layer.classField.empty()) text += " (the layer has no field class)";
+  text += "\n";
+  auto whole = [](double value) { return std::to_string(static_cast<int>(value)); };
+  text += "extent: x " + whole(box.xMin) + ".." + whole(box.xMax) + ", y " + whole(box.yMin) + ".." +
+          whole(box.yMax) + "\n";
+  text += "transform: ";
+  if (rules.placement == Placement::fit) {
+    text += "--geotransform " + FormatGeoTransform(outcome.fitted) + " (fitted)\n";
+  } else if (rules.placement == Placement::geoTransform) {
+    text += "--geotransform " + FormatGeoTransform(rules.transform) + "\n";
+  } else {
+    text += "none: the layer's coordinates are map units\n";
+  }
+  WriteStandardOutput(text);
+}
+
+// What the mapping skipped, on standard error.
+void PrintSkipped(const std::string& source, const ImportRules& rules, const ImportOutcome& outcome) {
+  if (outcome.shortLines > 0) {
+    PrintError(source + ": skipped " + Count(outcome.shortLines, "empty or one-vertex line") + " of " +
+               Count(outcome.shortLineFeatures, "feature"));
+  }
+  if (rules.linesOnly && !outcome.otherGeometries.empty()) {
+    std::string kinds;
+    for (const GeometryCount& kind : outcome.otherGeometries) {
+      kinds += (kinds.empty() ? "" : ", ") + std::to_string(kind.count) + " " + kind.name;
+    }
+    PrintError(source + ": --lines-only skipped " + kinds);
+  }
+}
+
 int RunImport(const ImportOptions& options) {
   std::string error;
+  if (options.output.empty() && !options.dryRun) UsageError("--output is required, unless --dry-run");
   const bool toText = EndsWith(options.output, ".txt");
   std::vector<std::string> inputs = {options.source};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
   const bool builtInClassMap = options.classMap == kOsmClassMapName;
   if (!options.classMap.empty() && !builtInClassMap) inputs.push_back(options.classMap);
-  if (!CheckOutput(options.output, toText ? OutputFormat{"a street text", false, false} : kStreetFileOutput, inputs)) {
-    return 1;
-  }
-  if (toText && !CheckOutput(MapInfoPathFor(options.output), {"a map information file", false, false}, inputs)) {
-    return 1;
+  if (!options.dryRun) {
+    if (!CheckOutput(options.output, toText ? OutputFormat{"a street text", false, false} : kStreetFileOutput,
+                     inputs)) {
+      return 1;
+    }
+    if (toText &&
+        !CheckOutput(MapInfoPathFor(options.output), {"a map information file", false, false}, inputs)) {
+      return 1;
+    }
   }
 
   std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
   ImportRules rules;
   rules.withAddresses = options.addresses;
   rules.forStreetText = toText;
+  rules.linesOnly = options.linesOnly;
   if (options.fit) rules.placement = Placement::fit;
   if (!options.geoTransform.empty()) {
     if (!ParseGeoTransform(options.geoTransform, rules.transform, error)) UsageError(error);
@@ -189,8 +306,21 @@ int RunImport(const ImportOptions& options) {
   request.targetSrs = options.targetSrs;
   request.bbox = bbox;
   request.bboxSrs = options.bboxSrs;
+  std::optional<ReadProgress> progress;
+  if (isatty(STDERR_FILENO) == 1) {
+    progress.emplace();
+    request.progress = [&progress](double fraction) { progress->Update(fraction); };
+  }
   LineLayer layer;
-  if (!gis->readLineLayer(request, layer, error)) return Fail(error);
+  const bool read = gis->readLineLayer(request, layer, error);
+  progress.reset();
+  if (!read) return Fail(error);
+  if (layer.features.empty()) {
+    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
+                (options.where.empty() ? " holds no feature"
+                                       : ": no feature passes --where " + Quoted(options.where)) +
+                "; nothing written");
+  }
   if (!layer.exportSchema && layer.geographic && options.targetSrs.empty() &&
       rules.placement == Placement::asIs) {
     return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
@@ -207,12 +337,30 @@ int RunImport(const ImportOptions& options) {
 
   StreetMap map;
   ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
-  if (!outcome.ok) return Fail(options.source + ": " + outcome.refusal);
+  PrintSkipped(options.source, rules, outcome);
+  if (!outcome.ok) {
+    for (const std::string& line : FaultReport(outcome, layer.geometryFilter)) {
+      PrintError(options.source + ": " + line);
+    }
+    return 1;
+  }
+  if (map.SegmentCount() == 0) {
+    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
+                " holds no line of two vertices; nothing written");
+  }
+  if (layer.classField.empty()) {
+    PrintError(options.source + ": layer " + street::VisibleValue(layer.layerName) +
+               " has no field class: every segment is class 0 (--class-field names the field of classes)");
+  }
   map.info = info;
   if (placement == Placement::fit && rules.placement != Placement::fit) outcome.fitted = rules.transform;
   if (placement == Placement::fit) {
     PrintError("fitted into the map's coordinates with --geotransform " +
                FormatGeoTransform(outcome.fitted));
+  }
+  if (options.dryRun) {
+    PrintDryRun(options, layer, map, rules, outcome);
+    return 0;
   }
 
   if (toText) {
@@ -249,7 +397,6 @@ void SetUpImportCommand(CLI::App* command, int& status) {
       ->type_name("");
   command->add_option("-o,--output", options->output,
                       "the street file (- for standard output), or a street text file (.txt) with its .inf file")
-      ->required()
       ->type_name("OUT.str");
   command->add_option("--layer", options->layer,
                       "the layer to read (default: streets, else the first with geometry)")
@@ -291,6 +438,10 @@ void SetUpImportCommand(CLI::App* command, int& status) {
   command->add_option("--simplify", options->simplify,
                       "drop vertices within this many map units of the line, keeping ends and junctions")
       ->type_name("TOLERANCE");
+  command->add_flag("--lines-only", options->linesOnly,
+                    "skip the features that are not lines (points, polygons), counted, instead of refusing the layer");
+  command->add_flag("--dry-run", options->dryRun,
+                    "read and map the layer, report what the street file would hold on standard output, write nothing");
   command->callback([options, &status] { status = RunImport(*options); });
 }
 

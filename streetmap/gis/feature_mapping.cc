@@ -6,12 +6,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "common/address_record.h"
 #include "common/street_text_codec.h"
 #include "common/text_utils.h"
 #include "streetmap/gis/class_map.h"
 #include "streetmap/check/check_text.h"
+#include "streetmap/gis/line_order.h"
 
 namespace streetmap {
 
@@ -154,7 +156,12 @@ std::string_view TextOf(const FieldValue& value, std::string& scratch) {
   return scratch;
 }
 
-std::string FeaturePrefix(int64_t id) { return "feature " + std::to_string(id) + ": "; }
+// "feature 12: ", with the layer's own id where it has one: "feature 12 (@id way/4711): ".
+std::string FeaturePrefix(const SourceFeature& feature) {
+  std::string prefix = "feature " + std::to_string(feature.id);
+  if (!feature.sourceId.empty()) prefix += " (" + street::VisibleValue(feature.sourceId) + ")";
+  return prefix + ": ";
+}
 
 // Converts a text value to the code page; the refusal names the field.
 bool ToCodePage(std::string_view utf8, const char* field, std::size_t maxBytes,
@@ -324,6 +331,254 @@ bool FeatureAddress(const SourceFeature& feature, const CodePage& codePage,
     std::memcpy(field.target, bytes.data(), bytes.size());
   }
   return true;
+}
+
+// A line of a feature in map coordinates, two vertices or more.
+struct MappedLine {
+  int feature = 0;  // its index in the layer
+  std::vector<std::int16_t> coordinates;  // x and y of each vertex
+};
+
+// What a feature's segments take from it.
+struct MappedFeature {
+  bool faulty = false;
+  int name = -1;  // its name in NameGroups; -1: a name that does not fit
+  bool hasIndex = false;
+  int64_t nameIndex = 0;
+  int classNumber = 0;
+  int classLetter = 0;
+  int segmentCount = 0;
+  street::AddressRecord address = street::BlankAddressRecord();
+};
+
+// The layer's distinct names in the code page, in the order they are met.
+struct NameGroups {
+  std::vector<std::string> names;
+  std::unordered_map<std::string, int> index;
+  // Features in a row mostly carry one name: converted and checked once.
+  bool checked = false;
+  std::string checkedText;  // UTF-8
+  int checkedName = -1;
+  std::string checkedFault;
+};
+
+// The name's place in `names`, or -1 with the fault.
+int NameOf(std::string_view text, const ImportRules& rules, const CodePage& codePage,
+           NameGroups& names, std::string& fault) {
+  if (names.checked && text == names.checkedText) {
+    fault = names.checkedFault;
+    return names.checkedName;
+  }
+  std::string bytes;
+  fault.clear();
+  if (ToCodePage(text, "name", street::kNameMaxLength, codePage, bytes, fault) && rules.forStreetText) {
+    if (bytes.find_first_of("\"|") != std::string::npos) {
+      fault = "name " + Quoted(text) + " holds a double quote or a bar, which street text cannot hold";
+    } else if (!bytes.empty() && std::strchr(" \t\f", bytes[0]) != nullptr) {
+      fault = "name " + Quoted(text) + " begins with a blank, which street text drops";
+    }
+  }
+  int name = -1;
+  if (fault.empty()) {
+    auto [entry, added] = names.index.try_emplace(bytes, static_cast<int>(names.names.size()));
+    if (added) names.names.push_back(std::move(bytes));
+    name = entry->second;
+  }
+  names.checked = true;
+  names.checkedText.assign(text);
+  names.checkedName = name;
+  names.checkedFault = fault;
+  return name;
+}
+
+// Checks every value of one feature, counting each kind of fault once, and
+// places its lines; a faulty feature keeps none.
+void MapFeature(std::span<const SourceFeature> features, int index, const ImportRules& rules,
+                const CodePage& codePage, const GeoTransform& transform, NameGroups& names,
+                MappedFeature& mapped, std::vector<MappedLine>& lines, ImportOutcome& outcome) {
+  const SourceFeature& feature = features[index];
+  auto fault = [&](FaultKind kind, const std::string& why) {
+    FaultGroup& group = outcome.faults[static_cast<int>(kind)];
+    ++group.count;
+    std::string text = FeaturePrefix(feature) + why;
+    if (group.examples.size() < static_cast<std::size_t>(kFaultExamples)) group.examples.push_back(text);
+    if (outcome.refusal.empty()) outcome.refusal = std::move(text);
+    if (!mapped.faulty) ++outcome.faultyFeatures;
+    mapped.faulty = true;
+  };
+  if (!feature.hasLineGeometry) {
+    auto known = std::find_if(outcome.otherGeometries.begin(), outcome.otherGeometries.end(),
+                              [&](const GeometryCount& kind) { return kind.name == feature.geometryName; });
+    if (known == outcome.otherGeometries.end()) {
+      outcome.otherGeometries.push_back({feature.geometryName, 1});
+    } else {
+      ++known->count;
+    }
+    if (!rules.linesOnly) fault(FaultKind::geometry, "a " + feature.geometryName + " is not a line string");
+    return;
+  }
+  std::string refusal;
+  if (!FeatureClass(feature, rules.classMap, mapped.classNumber, mapped.classLetter, refusal)) {
+    fault(FaultKind::classValue, refusal);
+  }
+  std::string scratch;
+  mapped.name = NameOf(TextOf(feature.values[static_cast<int>(FeatureRole::name)], scratch), rules,
+                       codePage, names, refusal);
+  if (mapped.name < 0) fault(FaultKind::name, refusal);
+  const FieldValue& indexValue = feature.values[static_cast<int>(FeatureRole::nameIndex)];
+  mapped.hasIndex = indexValue.kind != FieldValue::Kind::null;
+  if (mapped.hasIndex && !AsInteger(indexValue, mapped.nameIndex)) {
+    fault(FaultKind::nameIndex, "name_index " + FormatValue(indexValue) + " is not a whole number");
+  }
+  if (rules.withAddresses && !FeatureAddress(feature, codePage, mapped.address, refusal)) {
+    fault(FaultKind::address, refusal);
+  }
+
+  bool shortLine = false;
+  for (const auto& line : feature.lines) {
+    if (line.size() < 2) {
+      ++outcome.shortLines;
+      shortLine = true;
+    } else {
+      mapped.segmentCount += static_cast<int>(line.size() - 1);
+    }
+  }
+  const std::size_t firstLine = lines.size();
+  for (const auto& line : feature.lines) {
+    if (line.size() < 2) continue;
+    MappedLine& placed = lines.emplace_back();
+    placed.feature = index;
+    placed.coordinates.resize(2 * line.size());
+    bool inside = true;
+    for (std::size_t v = 0; v < line.size() && inside; ++v) {
+      double mapX = (line[v].x - transform.x0) / transform.scale;
+      double mapY = (line[v].y - transform.y0) / transform.scale;
+      inside = ToCoordinate(mapX, "x", placed.coordinates[2 * v], refusal) &&
+               ToCoordinate(mapY, "y", placed.coordinates[2 * v + 1], refusal);
+    }
+    if (!inside) {
+      fault(FaultKind::coordinate, refusal);
+      break;
+    }
+  }
+  if (shortLine) ++outcome.shortLineFeatures;
+  outcome.segmentsNeeded += mapped.segmentCount;
+  if (mapped.faulty) lines.resize(firstLine);
+}
+
+// A line and the name entry its segments take.
+struct OrderedLine {
+  int line;
+  int entry;
+};
+
+// The lines in the order they are written, each with its name entry; and
+// the first line of each entry.
+void OrderLines(const std::vector<MappedFeature>& mapped, const std::vector<MappedLine>& lines,
+                const NameGroups& names, bool keepOrder, std::vector<OrderedLine>& order,
+                std::vector<int>& entryLines) {
+  if (keepOrder) {
+    // A feature's later lines keep the entry of its first.
+    int lastFeature = -1;
+    int lastName = -1;
+    bool lastHadIndex = false;
+    int64_t lastIndex = 0;
+    for (int l = 0; l < static_cast<int>(lines.size()); ++l) {
+      const MappedFeature& feature = mapped[lines[l].feature];
+      bool same = !entryLines.empty() &&
+                  (lines[l].feature == lastFeature ||
+                   (feature.name == lastName &&
+                    (!feature.hasIndex || !lastHadIndex || feature.nameIndex == lastIndex)));
+      if (!same) entryLines.push_back(l);
+      order.push_back({l, static_cast<int>(entryLines.size()) - 1});
+      lastFeature = lines[l].feature;
+      lastName = feature.name;
+      lastHadIndex = feature.hasIndex;
+      lastIndex = feature.nameIndex;
+    }
+    return;
+  }
+  std::vector<std::vector<int>> linesOf(names.names.size());
+  std::vector<int> nameOrder;
+  for (int l = 0; l < static_cast<int>(lines.size()); ++l) {
+    std::vector<int>& same = linesOf[mapped[lines[l].feature].name];
+    if (same.empty()) nameOrder.push_back(mapped[lines[l].feature].name);
+    same.push_back(l);
+  }
+  std::vector<LineEnds> ends;
+  for (int name : nameOrder) {
+    const std::vector<int>& same = linesOf[name];
+    ends.clear();
+    for (int l : same) {
+      const std::vector<std::int16_t>& c = lines[l].coordinates;
+      ends.push_back({VertexKey(c[0], c[1]), VertexKey(c[c.size() - 2], c[c.size() - 1])});
+    }
+    const int entry = static_cast<int>(entryLines.size());
+    std::vector<int> path = PathOrder(ends);
+    entryLines.push_back(same[path[0]]);
+    for (int p : path) order.push_back({same[p], entry});
+  }
+}
+
+// Writes the segments and names that fit; counts the names of the whole
+// selection, and words the first capacity passed where no feature is at fault.
+void WriteSegments(std::span<const SourceFeature> features, const std::vector<MappedFeature>& mapped,
+                   const std::vector<MappedLine>& lines, const NameGroups& names, bool keepOrder,
+                   bool withAddresses, StreetMap& map, ImportOutcome& outcome) {
+  std::vector<OrderedLine> order;
+  std::vector<int> entryLines;
+  OrderLines(mapped, lines, names, keepOrder, order, entryLines);
+  if (keepOrder) {
+    outcome.namesNeeded = static_cast<int>(entryLines.size());
+  } else {
+    // Faulty features count too, where their name fits.
+    std::vector<bool> used(names.names.size(), false);
+    for (const MappedFeature& feature : mapped) {
+      if (feature.segmentCount > 0 && feature.name >= 0 && !used[feature.name]) {
+        used[feature.name] = true;
+        ++outcome.namesNeeded;
+      }
+    }
+  }
+  const int entryCount = std::min(static_cast<int>(entryLines.size()), street::kNameCapacity);
+  for (int entry = 0; entry < entryCount; ++entry) {
+    const std::string& name = names.names[mapped[lines[entryLines[entry]].feature].name];
+    std::memcpy(map.names->entries[entry], name.data(), name.size());
+  }
+  int segmentCount = 0;
+  for (const OrderedLine& ordered : order) {
+    const MappedLine& line = lines[ordered.line];
+    const MappedFeature& feature = mapped[line.feature];
+    const std::vector<std::int16_t>& c = line.coordinates;
+    for (std::size_t v = 2; v + 1 < c.size(); v += 2) {
+      if (segmentCount == street::kSegmentCapacity && outcome.refusal.empty()) {
+        outcome.refusal = FeaturePrefix(features[line.feature]) + "segment " +
+                          std::to_string(segmentCount + 1) + " is more than the " +
+                          std::to_string(street::kSegmentCapacity) + " a map holds";
+      }
+      if (segmentCount < street::kSegmentCapacity && ordered.entry < street::kNameCapacity) {
+        street::StreetSegment& segment = map.segments->records[segmentCount];
+        segment.coord1 = c[v - 2];
+        segment.coord2 = c[v - 1];
+        segment.coord3 = c[v];
+        segment.coord4 = c[v + 1];
+        segment.nameIndex = static_cast<int16_t>(ordered.entry);
+        segment.classBits = street::StoreClass(0, feature.classNumber, feature.classLetter);
+        if (withAddresses) map.addresses.push_back(feature.address);
+      }
+      ++segmentCount;
+    }
+  }
+  if (static_cast<int>(entryLines.size()) > street::kNameCapacity && outcome.refusal.empty()) {
+    const SourceFeature& first = features[lines[entryLines[street::kNameCapacity]].feature];
+    std::string scratch;
+    outcome.refusal = FeaturePrefix(first) + "name " +
+                      Quoted(TextOf(first.values[static_cast<int>(FeatureRole::name)], scratch)) +
+                      " would be name entry " + std::to_string(street::kNameCapacity + 1) +
+                      ", more than the " + std::to_string(street::kNameCapacity) + " a map holds";
+  }
+  map.segments->lastSegment = static_cast<int16_t>(std::min(segmentCount, street::kSegmentCapacity) - 1);
+  map.names->lastName = static_cast<int16_t>(entryCount - 1);
 }
 
 }  // namespace
@@ -566,109 +821,19 @@ ImportOutcome FeaturesToMap(std::span<const SourceFeature> features, const Impor
     return outcome;
   }
 
-  int segmentCount = 0;
-  int nameCount = 0;
-  std::string lastName;
-  bool lastHadIndex = false;
-  int64_t lastIndex = 0;
-  std::string name;
-  std::string checkedName;  // the UTF-8 text that `name` was converted from
-  bool nameChecked = false;
-  std::string scratch;
-  for (const SourceFeature& feature : features) {
-    auto refuse = [&](const std::string& why) {
-      outcome.refusal = FeaturePrefix(feature.id) + why;
-      return outcome;
-    };
-    if (!feature.hasLineGeometry) {
-      return refuse("a " + feature.geometryName + " is not a line string");
-    }
-    std::string refusal;
-    int classNumber = 0;
-    int classLetter = 0;
-    if (!FeatureClass(feature, rules.classMap, classNumber, classLetter, refusal)) return refuse(refusal);
-
-    const FieldValue& nameValue = feature.values[static_cast<int>(FeatureRole::name)];
-    // Features in a row mostly carry one name: converted and checked once.
-    const std::string_view nameText = TextOf(nameValue, scratch);
-    if (!nameChecked || nameText != checkedName) {
-      if (!ToCodePage(nameText, "name", street::kNameMaxLength, codePage, name, refusal)) {
-        return refuse(refusal);
-      }
-      if (rules.forStreetText && name.find_first_of("\"|") != std::string::npos) {
-        return refuse("name " + Quoted(AsText(nameValue)) +
-                      " holds a double quote or a bar, which street text cannot hold");
-      }
-      if (rules.forStreetText && !name.empty() && std::strchr(" \t\f", name[0]) != nullptr) {
-        return refuse("name " + Quoted(AsText(nameValue)) +
-                      " begins with a blank, which street text drops");
-      }
-      checkedName.assign(nameText);
-      nameChecked = true;
-    }
-    const FieldValue& indexValue = feature.values[static_cast<int>(FeatureRole::nameIndex)];
-    int64_t nameIndex = 0;
-    bool hasIndex = indexValue.kind != FieldValue::Kind::null;
-    if (hasIndex && !AsInteger(indexValue, nameIndex)) {
-      return refuse("name_index " + FormatValue(indexValue) + " is not a whole number");
-    }
-
-    street::AddressRecord address = street::BlankAddressRecord();
-    if (rules.withAddresses && !FeatureAddress(feature, codePage, address, refusal)) {
-      return refuse(refusal);
-    }
-
-    auto unplace = [&](const Point& point, std::int16_t& x, std::int16_t& y) {
-      double mapX = (point.x - transform.x0) / transform.scale;
-      double mapY = (point.y - transform.y0) / transform.scale;
-      return ToCoordinate(mapX, "x", x, refusal) && ToCoordinate(mapY, "y", y, refusal);
-    };
-    bool featureHasSegment = false;
-    for (const auto& line : feature.lines) {
-      if (line.size() < 2) continue;
-      // Each vertex placed once: a segment starts where the one before ends.
-      std::int16_t startX = 0;
-      std::int16_t startY = 0;
-      if (!unplace(line[0], startX, startY)) return refuse(refusal);
-      for (std::size_t v = 1; v < line.size(); ++v) {
-        street::StreetSegment segment{};
-        segment.coord1 = startX;
-        segment.coord2 = startY;
-        if (!unplace(line[v], segment.coord3, segment.coord4)) return refuse(refusal);
-        startX = segment.coord3;
-        startY = segment.coord4;
-        if (segmentCount == street::kSegmentCapacity) {
-          return refuse("segment " + std::to_string(segmentCount + 1) + " is more than the " +
-                        std::to_string(street::kSegmentCapacity) + " a map holds");
-        }
-        // A feature's later segments keep the name entry of its first.
-        bool sameName = segmentCount > 0 &&
-                        (featureHasSegment || (name == lastName && (!hasIndex || !lastHadIndex ||
-                                                                    nameIndex == lastIndex)));
-        featureHasSegment = true;
-        if (!sameName) {
-          if (nameCount == street::kNameCapacity) {
-            return refuse("name " + Quoted(AsText(nameValue)) + " would be name entry " +
-                          std::to_string(nameCount + 1) + ", more than the " +
-                          std::to_string(street::kNameCapacity) + " a map holds");
-          }
-          std::memcpy(map.names->entries[nameCount], name.data(), name.size());
-          ++nameCount;
-          lastName = name;
-        }
-        lastHadIndex = hasIndex;
-        lastIndex = nameIndex;
-        segment.nameIndex = static_cast<int16_t>(nameCount - 1);
-        segment.classBits = street::StoreClass(0, classNumber, classLetter);
-        map.segments->records[segmentCount] = segment;
-        if (rules.withAddresses) map.addresses.push_back(address);
-        ++segmentCount;
-      }
-    }
+  outcome.featureCount = static_cast<int>(features.size());
+  std::vector<MappedFeature> mapped(features.size());
+  std::vector<MappedLine> lines;
+  NameGroups names;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    MapFeature(features, static_cast<int>(i), rules, codePage, transform, names, mapped[i], lines,
+               outcome);
   }
-  map.segments->lastSegment = static_cast<int16_t>(segmentCount - 1);
-  map.names->lastName = static_cast<int16_t>(nameCount - 1);
-  outcome.ok = true;
+  const bool keepOrder = std::any_of(mapped.begin(), mapped.end(),
+                                     [](const MappedFeature& feature) { return feature.hasIndex; });
+  WriteSegments(features, mapped, lines, names, keepOrder, rules.withAddresses, map, outcome);
+  outcome.ok = outcome.faultyFeatures == 0 && outcome.segmentsNeeded <= street::kSegmentCapacity &&
+               outcome.namesNeeded <= street::kNameCapacity;
   return outcome;
 }
 

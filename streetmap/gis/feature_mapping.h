@@ -189,6 +189,7 @@ inline constexpr int kFeatureRoleCount = 10;
 // strings, and the value for each role (null where the layer has no field).
 struct SourceFeature {
   int64_t id = 0;
+  std::string sourceId;               // the layer's own id, "@id way/4711"; empty: none
   bool hasLineGeometry = true;        // false: a point, a polygon, no geometry
   std::string geometryName;           // of a refused geometry, for the message
   std::vector<std::vector<Point>> lines;
@@ -203,18 +204,49 @@ struct ImportRules {
   bool withAddresses = false;  // one address record per segment
   bool forStreetText = false;  // names must also read back from street text
   const ClassMap* classMap = nullptr;  // gives the class of each value of the class field
+  bool linesOnly = false;      // features that are not lines are skipped and counted, not refused
+};
+
+// The kinds of fault a feature can have; each is counted once a feature.
+enum class FaultKind { geometry, coordinate, name, nameIndex, classValue, address };
+inline constexpr int kFaultKindCount = 6;
+// How many features of each kind the report names.
+inline constexpr int kFaultExamples = 3;
+
+struct FaultGroup {
+  int count = 0;                      // features with this kind of fault
+  std::vector<std::string> examples;  // the first kFaultExamples: "feature 3 (@id way/12): ..."
+};
+
+// A kind of geometry that is not a line, with the features that hold it.
+struct GeometryCount {
+  std::string name;  // "Polygon"
+  int count = 0;
 };
 
 struct ImportOutcome {
   bool ok = false;
-  std::string refusal;    // "feature 12: coordinate 40000.5 outside -32768..32767"
+  std::string refusal;    // the first fault: "feature 12: x coordinate 40000.5 outside -32768..32767"
   GeoTransform fitted;    // the transform --fit chose
+  int featureCount = 0;
+  int faultyFeatures = 0;  // features with at least one fault
+  std::array<FaultGroup, kFaultKindCount> faults;  // by FaultKind
+  std::vector<GeometryCount> otherGeometries;      // refused, or skipped with linesOnly
+  int segmentsNeeded = 0;  // what the whole selection would take, past the capacities too
+  int namesNeeded = 0;
+  int shortLines = 0;       // empty and one-vertex lines, skipped
+  int shortLineFeatures = 0;
 };
 
-// Every pair of consecutive vertices becomes one segment, in feature and
-// vertex order. Consecutive segments share a name entry while their name
-// (and name_index, where the layer has one) stays the same. Nothing is cut
-// or wrapped: the first value that does not fit refuses the whole layer.
+// Every pair of consecutive vertices becomes one segment. Features are
+// grouped by name (as converted to the code page) in order of first
+// appearance, so that a street is one name entry and unnamed ways share
+// one; within a name, a line follows the one whose last vertex is its
+// first, each chain starting where no other line of the name ends, else in
+// feature order. A layer with name_index values (export's schema) keeps its
+// order: consecutive segments share an entry while name and name_index
+// stay the same. Every fault of every feature is counted and the capacities
+// are counted past; any of them refuses the whole layer, nothing cut.
 // Tables the map already has keep their storage.
 ImportOutcome FeaturesToMap(std::span<const SourceFeature> features, const ImportRules& rules,
                             const CodePage& codePage, StreetMap& map);
@@ -222,6 +254,15 @@ inline ImportOutcome FeaturesToMap(const std::vector<SourceFeature>& features, c
                                    const CodePage& codePage, StreetMap& map) {
   return FeaturesToMap(std::span<const SourceFeature>(features), rules, codePage, map);
 }
+
+// The attribute filter (OGR's) that keeps the line features alone.
+inline constexpr char kLinesOnlyFilter[] = "OGR_GEOMETRY IN ('LINESTRING', 'MULTILINESTRING')";
+
+// The refusal as lines for the user: the first fault alone where it is the
+// only one; else each kind with its count and first features, what the
+// selection holds against the capacities and what reduces it, a summary.
+// `offerFilter`: the layer takes kLinesOnlyFilter as --where.
+std::vector<std::string> FaultReport(const ImportOutcome& outcome, bool offerFilter = true);
 
 // --fit: the uniform scale and shift that bring the points' bounding box
 // into -32767..32767, centred. FeaturesToMap refuses the layer when this

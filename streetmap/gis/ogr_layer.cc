@@ -611,6 +611,24 @@ std::string GdalMessage(const GdalErrors& errors, const std::string& fallback) {
 
 // The layers a message lists at most when it names them.
 constexpr int kListedLayers = 10;
+constexpr int kListedFields = 20;
+// The fields a layer may keep its own ids in, the first found taken:
+// OpenStreetMap's exports, GeoJSON's string ids, osm2pgsql and Geofabrik.
+constexpr const char* kIdFields[] = {"@id", "id", "osm_id"};
+
+// The layer's fields, for a message: "highway, ref, @id", cut after
+// kListedFields.
+std::string FieldNames(OGRFeatureDefn& definition) {
+  std::string names;
+  for (int i = 0; i < definition.GetFieldCount(); ++i) {
+    if (i == kListedFields) {
+      names += ", and " + std::to_string(definition.GetFieldCount() - i) + " more";
+      break;
+    }
+    names += (i ? ", " : "") + street::VisibleValue(definition.GetFieldDefn(i)->GetNameRef());
+  }
+  return names.empty() ? "none" : names;
+}
 
 FieldValue ValueOf(OGRFeature& feature, int index) {
   FieldValue value;
@@ -846,6 +864,12 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     error = path + ": layer " + street::VisibleValue(result.layerName) + " has no field " + request.nameField;
     return false;
   }
+  if (role(FeatureRole::name) < 0) {
+    error = path + ": layer " + street::VisibleValue(result.layerName) +
+            " has no field name for the street names (its fields: " + FieldNames(definition) +
+            "): give the one that holds them with --name-field";
+    return false;
+  }
   if (!request.classField.empty()) {
     role(FeatureRole::classWord) = definition.GetFieldIndex(request.classField.c_str());
     if (role(FeatureRole::classWord) < 0) {
@@ -858,6 +882,14 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
   } else {
     role(FeatureRole::classWord) = definition.GetFieldIndex("class");
   }
+  const int classIndex = role(result.exportSchema && request.classField.empty() ? FeatureRole::classNumber
+                                                                                : FeatureRole::classWord);
+  if (classIndex >= 0) result.classField = definition.GetFieldDefn(classIndex)->GetNameRef();
+  int idIndex = -1;
+  for (const char* field : kIdFields) {
+    if (idIndex < 0) idIndex = definition.GetFieldIndex(field);
+  }
+  if (idIndex >= 0) result.idField = definition.GetFieldDefn(idIndex)->GetNameRef();
   if (result.exportSchema && request.nameField.empty()) {
     role(FeatureRole::nameIndex) = FieldIndex(definition, FieldEntryOf(FeatureField::nameIndex));
   }
@@ -911,6 +943,9 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
   }
 
   layer->ResetReading();
+  // A count that the layer knows without reading, for the progress.
+  const GIntBig total = request.progress ? layer->GetFeatureCount(FALSE) : -1;
+  GIntBig done = 0;
   std::vector<double> xs;
   std::vector<double> ys;
   while (FeaturePtr feature{layer->GetNextFeature()}) {
@@ -960,7 +995,26 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
       return false;
     }
     for (int r = 0; r < kFeatureRoleCount; ++r) source.values[r] = ValueOf(*feature, fields[r]);
+    if (idIndex >= 0 && feature->IsFieldSetAndNotNull(idIndex)) {
+      source.sourceId = result.idField + " " + feature->GetFieldAsString(idIndex);
+    }
     result.features.push_back(std::move(source));
+    if (total > 0) request.progress(static_cast<double>(++done) / static_cast<double>(total));
+  }
+  // Whether --where can leave out what is not a line: drivers that hand the
+  // filter to their SQL engine (GeoPackage) know no OGR_GEOMETRY. Tried
+  // after the read, with its own errors, and only when it matters.
+  const bool otherGeometries = std::any_of(result.features.begin(), result.features.end(),
+                                           [](const SourceFeature& f) { return !f.hasLineGeometry; });
+  if (otherGeometries) {
+    GdalErrors probe;
+    // Some fail only when the first feature is asked for.
+    if (layer->SetAttributeFilter(kLinesOnlyFilter) == OGRERR_NONE) {
+      layer->ResetReading();
+      FeaturePtr first{layer->GetNextFeature()};
+      result.geometryFilter = !probe.Failed();
+    }
+    layer->SetAttributeFilter(nullptr);
   }
   if (!ReadMapInfoRow(*dataset, *layer, result.mapInfo, error)) {
     error = path + ": " + error;

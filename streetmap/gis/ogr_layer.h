@@ -5,6 +5,7 @@
 // Built as the module streetmap-gis.so; the commands reach these functions
 // through gis_module.h, so that only they load GDAL.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ struct LayerImport {
   // that system, and its extent in the layer's is used.
   std::optional<Box> bbox;
   std::string bboxSrs;
+  // Told the share of the features read, 0 to 1, where the layer knows
+  // their count beforehand; empty: not told.
+  std::function<void(double)> progress;
 };
 
 struct LineLayer {
@@ -90,12 +94,18 @@ struct LineLayer {
   bool geographic = false;      // longitude and latitude, after --t-srs where given
   std::string srsName;          // for messages; empty when the layer has none
   std::optional<MapInfoRow> mapInfo;
+  std::string classField;       // the field the classes come from; empty: none, every class 0
+  std::string idField;          // the field of the layer's own ids (@id, id, osm_id); empty: none
+  bool geometryFilter = false;  // --where kLinesOnlyFilter works here (tried only for a layer
+                                // with features that are not lines)
   std::vector<SourceFeature> features;
 };
 
 // Reads every feature of the layer that passes the filter, in the layer's
-// order; LineString and MultiLineString give their vertices, any other
-// geometry is marked so that the mapping refuses it with the feature's id.
+// order; LineString and MultiLineString give their vertices (a part each),
+// any other geometry is marked so that the mapping refuses or skips it with
+// the feature's id. A layer without the name field is refused with its
+// fields named.
 bool ReadLineLayer(const LayerImport& request, LineLayer& layer, std::string& error);
 
 }  // namespace streetmap

@@ -139,6 +139,7 @@ class FeatureList {
     feature.id = 0;
     feature.hasLineGeometry = true;
     feature.geometryName.clear();
+    feature.sourceId.clear();
     for (std::vector<streetmap::Point>& line : feature.lines) line.clear();
     for (FieldValue& value : feature.values) {
       if (value.kind == FieldValue::Kind::null && value.text.empty()) continue;
@@ -230,6 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     feature.id = record.segment;
     feature.hasLineGeometry = true;
     feature.geometryName.clear();
+    feature.sourceId.clear();
     feature.lines.resize(1);
     feature.lines[0].assign({record.from, record.to});
     auto value = [&](FeatureRole role, FieldValue::Kind kind, int64_t integer) -> FieldValue& {

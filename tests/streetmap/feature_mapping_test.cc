@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -167,31 +168,99 @@ TEST(FeatureMapping, ExportSchemaComesBackAsTheSameTables) {
   }
 }
 
-TEST(FeatureMapping, ConsecutiveSegmentsOfOneStreetShareANameEntry) {
+// The segments of the map in text order x1 y1 x2 y2 and name index.
+std::vector<std::array<int, 5>> SegmentsOf(const StreetMap& map) {
+  std::vector<std::array<int, 5>> out;
+  for (int i = 0; i < map.SegmentCount(); ++i) {
+    const street::StreetSegment& s = map.segments->records[i];
+    out.push_back({s.coord1, s.coord2, s.coord3, s.coord4, s.nameIndex});
+  }
+  return out;
+}
+
+std::vector<std::string> NamesOf(const StreetMap& map) {
+  std::vector<std::string> out;
+  for (int i = 0; i < map.NameCount(); ++i) out.push_back(map.names->entries[i]);
+  return out;
+}
+
+TEST(FeatureMapping, EachNameIsOneEntryInOrderOfFirstAppearance) {
   auto codePage = Cp437();
   std::vector<SourceFeature> layer = {
-      Line(7, {{0, 0}, {10, 0}, {20, 0}}, "ELM ST"),  // two segments
-      Line(8, {{20, 0}, {30, 0}}, "ELM ST"),          // the same street goes on
-      Line(9, {{30, 0}, {30, 10}}, "OAK AVE"),
-      Line(10, {{30, 10}, {40, 10}}, "ELM ST"),  // not adjacent: a new entry
+      Line(7, {{0, 0}, {10, 0}, {20, 0}}, "Storgatan"),  // two segments
+      Line(8, {{30, 0}, {30, 10}}, "Åsvägen"),
+      Line(9, {{20, 0}, {30, 0}}, "Storgatan"),  // the same street goes on
+      Line(10, {{-5, 5}, {-5, 9}}, "Rue Émile"),
   };
   layer[1].lines.push_back({{50, 50}, {60, 60}});  // a second part of a multi line
   StreetMap map;
   ImportOutcome outcome = FeaturesToMap(layer, ImportRules{}, *codePage, map);
   ASSERT_TRUE(outcome.ok) << outcome.refusal;
-  ASSERT_EQ(map.SegmentCount(), 6);
-  ASSERT_EQ(map.NameCount(), 3);
-  EXPECT_STREQ(map.names->entries[0], "ELM ST");
-  EXPECT_STREQ(map.names->entries[1], "OAK AVE");
-  EXPECT_STREQ(map.names->entries[2], "ELM ST");
-  const int expectedIndex[6] = {0, 0, 0, 0, 1, 2};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(map.segments->records[i].nameIndex, expectedIndex[i]);
-  const street::StreetSegment& multi = map.segments->records[3];
-  EXPECT_EQ(multi.coord1, 50);
-  EXPECT_EQ(multi.coord2, 50);
-  EXPECT_EQ(multi.coord3, 60);
-  EXPECT_EQ(multi.coord4, 60);
+  // Å is 143, ä 132 and É 144 in CP437.
+  EXPECT_EQ(NamesOf(map), (std::vector<std::string>{"Storgatan", "\x8Fsv\x84gen", "Rue \x90mile"}));
+  const std::vector<std::array<int, 5>> expected = {
+      {0, 0, 10, 0, 0}, {10, 0, 20, 0, 0}, {20, 0, 30, 0, 0},
+      {30, 0, 30, 10, 1}, {50, 50, 60, 60, 1}, {-5, 5, -5, 9, 2}};
+  EXPECT_EQ(SegmentsOf(map), expected);
   EXPECT_TRUE(map.addresses.empty());
+}
+
+// Within a name a line follows the one that ends where it starts; chains
+// start where no line of the name ends, then the rest in feature order.
+TEST(FeatureMapping, TheLinesOfANameAreWrittenInPathOrder) {
+  auto codePage = Cp437();
+  std::vector<SourceFeature> layer = {
+      Line(1, {{20, 0}, {30, 0}}, "Kungsgatan"),           // the middle piece
+      Line(2, {{30, 0}, {40, 0}, {40, 10}}, "Kungsgatan"),  // the last
+      Line(3, {{100, 100}, {110, 100}}, "Kungsgatan"),     // apart: a chain of its own, first met
+      Line(4, {{0, 0}, {20, 0}}, "Kungsgatan"),            // starts the chain 4 1 2: no line of
+                                                           // the name ends at (0, 0)
+      Line(5, {{40, 10}, {0, 0}}, "Ringvägen"),            // another name ending at (0, 0)
+      // A ring: every start is an end, so it is taken in feature order.
+      Line(6, {{7, 7}, {8, 8}}, "Ring"),
+      Line(7, {{9, 9}, {7, 7}}, "Ring"),
+      Line(8, {{8, 8}, {9, 9}}, "Ring"),
+  };
+  StreetMap map;
+  ImportOutcome outcome = FeaturesToMap(layer, ImportRules{}, *codePage, map);
+  ASSERT_TRUE(outcome.ok) << outcome.refusal;
+  const std::vector<std::array<int, 5>> expected = {
+      {100, 100, 110, 100, 0}, {0, 0, 20, 0, 0},  {20, 0, 30, 0, 0}, {30, 0, 40, 0, 0},
+      {40, 0, 40, 10, 0},      {40, 10, 0, 0, 1}, {7, 7, 8, 8, 2},   {8, 8, 9, 9, 2},
+      {9, 9, 7, 7, 2}};
+  EXPECT_EQ(SegmentsOf(map), expected);
+}
+
+TEST(FeatureMapping, UnnamedWaysShareOneEntry) {
+  auto codePage = Cp437();
+  std::vector<SourceFeature> layer = {Line(1, {{0, 0}, {1, 0}}, ""), Line(2, {{5, 5}, {6, 5}}, "Ågatan"),
+                                      Line(3, {{9, 9}, {9, 8}}, "")};
+  SourceFeature nullName = Line(4, {{3, 3}, {4, 4}});
+  Role(nullName, FeatureRole::name) = FieldValue{};
+  layer.push_back(nullName);
+  StreetMap map;
+  ASSERT_TRUE(FeaturesToMap(layer, ImportRules{}, *codePage, map).ok);
+  EXPECT_EQ(NamesOf(map), (std::vector<std::string>{"", "\x8Fgatan"}));
+  const std::vector<std::array<int, 5>> expected = {
+      {0, 0, 1, 0, 0}, {9, 9, 9, 8, 0}, {3, 3, 4, 4, 0}, {5, 5, 6, 5, 1}};
+  EXPECT_EQ(SegmentsOf(map), expected);
+}
+
+// A layer with name_index values, as export writes it, keeps its order and
+// its entries: a name met again is a new entry.
+TEST(FeatureMapping, TheExportSchemaKeepsItsOrder) {
+  auto codePage = Cp437();
+  std::vector<SourceFeature> layer = {
+      Line(1, {{0, 0}, {10, 0}}, "ELM ST"), Line(2, {{30, 0}, {30, 10}}, "OAK AVE"),
+      Line(3, {{20, 0}, {30, 0}}, "ELM ST"), Line(4, {{10, 0}, {20, 0}}, "ELM ST")};
+  const int indexes[4] = {0, 1, 2, 2};
+  for (int i = 0; i < 4; ++i) Role(layer[i], FeatureRole::nameIndex) = Integer(indexes[i]);
+  StreetMap map;
+  ASSERT_TRUE(FeaturesToMap(layer, ImportRules{}, *codePage, map).ok);
+  EXPECT_EQ(NamesOf(map), (std::vector<std::string>{"ELM ST", "OAK AVE", "ELM ST"}));
+  const std::vector<std::array<int, 5>> expected = {
+      {0, 0, 10, 0, 0}, {30, 0, 30, 10, 1}, {20, 0, 30, 0, 2}, {10, 0, 20, 0, 2}};
+  EXPECT_EQ(SegmentsOf(map), expected);
 }
 
 TEST(FeatureMapping, ANewNameIndexStartsANewEntryForTheSameName) {
@@ -317,6 +386,77 @@ TEST(FeatureMapping, RefusalsNameTheFeatureAndTheValue) {
   }
 }
 
+// Every fault of the layer is counted, each kind with its first features
+// by their ids; a feature with two faults counts in both kinds.
+TEST(FeatureMapping, TheReportGivesEveryKindOfFaultWithItsCount) {
+  auto codePage = Cp437();
+  const std::string longName = "Östra Långgatan vid Hamnplanen";  // 30 bytes in CP437
+  std::vector<SourceFeature> layer;
+  for (int i = 0; i < 9; ++i) {
+    layer.push_back(Line(i, {{0, 0}, {10.0 * i, 5}}, "Storgatan"));
+    layer.back().sourceId = "@id way/" + std::to_string(4700 + i);
+  }
+  for (int i : {1, 3, 4, 8}) Role(layer[i], FeatureRole::name) = Text(longName);
+  for (int i : {2, 8}) Role(layer[i], FeatureRole::classWord) = Text("200c");
+  layer[5].lines[0][1].x = 40000;
+  layer[6].hasLineGeometry = false;
+  layer[6].geometryName = "Polygon";
+  StreetMap map;
+  ImportOutcome outcome = FeaturesToMap(layer, ImportRules{}, *codePage, map);
+  EXPECT_FALSE(outcome.ok);
+  const std::string tooLong = ": name \"" + longName + "\" is 30 bytes in CP437, longer than 29";
+  const std::vector<std::string> expected = {
+      "1 feature not a line (1 Polygon): --lines-only skips them, or --where \"OGR_GEOMETRY IN "
+      "('LINESTRING', 'MULTILINESTRING')\" leaves them out",
+      "  feature 6 (@id way/4706): a Polygon is not a line string",
+      "1 feature with a coordinate outside -32768..32767",
+      "  feature 5 (@id way/4705): x coordinate 40000 outside -32768..32767",
+      "4 features with a name that does not fit",
+      "  feature 1 (@id way/4701)" + tooLong,
+      "  feature 3 (@id way/4703)" + tooLong,
+      "  feature 4 (@id way/4704)" + tooLong,
+      "  and 1 more",
+      "2 features with a class that does not fit",
+      "  feature 2 (@id way/4702): class \"200c\" outside 0..127",
+      "  feature 8 (@id way/4708): class \"200c\" outside 0..127",
+      "8 faults in 7 of 9 features; nothing written",
+  };
+  EXPECT_EQ(FaultReport(outcome), expected);
+  // The first fault stands alone where it is the only one.
+  layer.resize(2);
+  EXPECT_EQ(FaultReport(FeaturesToMap(layer, ImportRules{}, *codePage, map)),
+            std::vector<std::string>{"feature 1 (@id way/4701)" + tooLong});
+}
+
+// Features that are not lines are skipped with --lines-only, and lines of
+// fewer than two vertices always; both counted.
+TEST(FeatureMapping, SkippedGeometriesAreCounted) {
+  auto codePage = Cp437();
+  SourceFeature point = Line(2, {});
+  point.lines.clear();
+  point.hasLineGeometry = false;
+  point.geometryName = "Point";
+  SourceFeature multi = Line(4, {{5, 5}});  // one vertex, then an empty part, then a line
+  multi.lines.push_back({});
+  multi.lines.push_back({{5, 5}, {6, 6}});
+  const std::vector<SourceFeature> layer = {Line(1, {{0, 0}, {1, 1}}), point, Line(3, {}), multi,
+                                            point};
+  ImportRules rules;
+  rules.linesOnly = true;
+  StreetMap map;
+  ImportOutcome outcome = FeaturesToMap(layer, rules, *codePage, map);
+  ASSERT_TRUE(outcome.ok) << outcome.refusal;
+  EXPECT_EQ(map.SegmentCount(), 2);
+  ASSERT_EQ(outcome.otherGeometries.size(), 1u);
+  EXPECT_EQ(outcome.otherGeometries[0].name, "Point");
+  EXPECT_EQ(outcome.otherGeometries[0].count, 2);
+  EXPECT_EQ(outcome.shortLines, 3);
+  EXPECT_EQ(outcome.shortLineFeatures, 2);
+  outcome = FeaturesToMap(layer, ImportRules{}, *codePage, map);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.faults[static_cast<int>(FaultKind::geometry)].count, 2);
+}
+
 TEST(FeatureMapping, AddressFieldsThatDoNotFitAreRefused) {
   auto codePage = Cp437();
   SourceFeature suffix = Line(3, {{0, 0}, {1, 1}});
@@ -388,13 +528,18 @@ TEST(FeatureMapping, TheTablesCapacitiesAreKeptWithoutCutting) {
 
   std::vector<SourceFeature> streets;
   for (int i = 0; i < 1501; ++i) {
-    streets.push_back(Line(i + 1, {{0, 0}, {1, 1}}, (i % 2) ? "A" : "B"));
+    streets.push_back(Line(i + 1, {{0, 0}, {1, 1}}, "N" + std::to_string(i)));
   }
   EXPECT_TRUE(FeaturesToMap(streets, ImportRules{}, *codePage, map).ok);
   EXPECT_EQ(map.NameCount(), 1501);
   streets.push_back(Line(1502, {{0, 0}, {1, 1}}, "A"));
-  EXPECT_EQ(FeaturesToMap(streets, ImportRules{}, *codePage, map).refusal,
+  ImportOutcome outcome = FeaturesToMap(streets, ImportRules{}, *codePage, map);
+  EXPECT_EQ(outcome.refusal,
             "feature 1502: name \"A\" would be name entry 1502, more than the 1501 a map holds");
+  EXPECT_EQ(outcome.namesNeeded, 1502);
+  // A name met again is no new entry.
+  streets.back() = Line(1502, {{0, 0}, {1, 1}}, "N7");
+  EXPECT_TRUE(FeaturesToMap(streets, ImportRules{}, *codePage, map).ok);
 }
 
 TEST(FeatureMapping, StreetTextOutputRefusesWhatItCannotHold) {

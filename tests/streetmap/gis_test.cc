@@ -400,7 +400,7 @@ TEST_F(GisTest, EveryRefusalNamesTheFeatureAndTheValueAndWritesNothing) {
   longLine += "]";
   std::string manyNames;
   for (int i = 0; i < 1502; ++i) {
-    manyNames += (i ? "," : "") + Road(i + 1, "[[0, 0], [1, 1]]", i % 2 ? "A" : "B");
+    manyNames += (i ? "," : "") + Road(i + 1, "[[0, 0], [1, 1]]", "N" + std::to_string(i));
   }
   const std::vector<Refusal> refusals = {
       {"a coordinate out of range", ProjectedLayer(Road(7, "[[0, 0], [40000, 5]]")), {},
@@ -409,10 +409,17 @@ TEST_F(GisTest, EveryRefusalNamesTheFeatureAndTheValueAndWritesNothing) {
        {"--geotransform", "0,0,0.001"},
        "streetmap: in.geojson: feature 8: x coordinate 100000 outside -32768..32767\n"},
       {"4002 segments", ProjectedLayer(Road(3, longLine)), {},
-       "streetmap: in.geojson: feature 3: segment 4002 is more than the 4001 a map holds\n"},
+       "streetmap: in.geojson: the selection holds 4002 segments and 1 name; a street file holds at "
+       "most 4001 segments and 1501 names\n"
+       "streetmap: in.geojson: --simplify makes fewer segments; --bbox or --where takes less of the "
+       "layer; or split it into several street files, one --where each\n"
+       "streetmap: in.geojson: 1 segment past the 4001; nothing written\n"},
       {"1502 names", ProjectedLayer(manyNames), {},
-       "streetmap: in.geojson: feature 1502: name \"A\" would be name entry 1502, more than the "
-       "1501 a map holds\n"},
+       "streetmap: in.geojson: the selection holds 1502 segments and 1502 names; a street file holds "
+       "at most 4001 segments and 1501 names\n"
+       "streetmap: in.geojson: --bbox or --where takes less of the layer; or split it into several "
+       "street files, one --where each\n"
+       "streetmap: in.geojson: 1 name past the 1501; nothing written\n"},
       {"a long name", ProjectedLayer(Road(4, "[[0, 0], [1, 1]]", std::string(30, 'N'))), {},
        "streetmap: in.geojson: feature 4: name \"" + std::string(30, 'N') +
            "\" is 30 bytes in CP437, longer than 29\n"},
