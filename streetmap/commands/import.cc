@@ -316,9 +316,11 @@ int RunImport(const ImportOptions& options) {
   progress.reset();
   if (!read) return Fail(error);
   if (layer.features.empty()) {
+    std::string selection;
+    if (!options.where.empty()) selection = "--where " + Quoted(options.where);
+    if (bbox) selection += (selection.empty() ? "--bbox " : " and --bbox ") + options.bbox;
     return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
-                (options.where.empty() ? " holds no feature"
-                                       : ": no feature passes --where " + Quoted(options.where)) +
+                (selection.empty() ? " holds no feature" : ": no feature passes " + selection) +
                 "; nothing written");
   }
   if (!layer.exportSchema && layer.geographic && options.targetSrs.empty() &&

@@ -1,5 +1,6 @@
 // streetmap import of an OpenStreetMap extract's roads, with their highway
 // values turned into classes by --class-map, and refused without one.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -66,6 +67,14 @@ std::vector<std::pair<int, int>> Expected(const std::vector<std::pair<int, int>>
   for (std::size_t r = 0; r < perRoad.size(); ++r) {
     for (int s = 1; s < kRoads[r].vertices; ++s) classes.push_back(perRoad[r]);
   }
+  std::sort(classes.begin(), classes.end());
+  return classes;
+}
+
+// The classes of the segments whatever their order: import groups the
+// segments by name.
+std::vector<std::pair<int, int>> Sorted(std::vector<std::pair<int, int>> classes) {
+  std::sort(classes.begin(), classes.end());
   return classes;
 }
 
@@ -77,14 +86,14 @@ TEST_F(ClassMapImport, OsmHighwayValuesBecomeClassesRankedByImportance) {
   ASSERT_EQ(result.status, 0) << result.err;
   // motorway 1, its link 1a, primary 3, residential 7, footway 14, and
   // platform the catch-all's 15.
-  EXPECT_EQ(Classes(dir_.Read("umea.str")), Expected({{1, 0}, {1, 1}, {3, 0}, {7, 0}, {14, 0}, {15, 0}}));
+  EXPECT_EQ(Sorted(Classes(dir_.Read("umea.str"))), Expected({{1, 0}, {1, 1}, {3, 0}, {7, 0}, {14, 0}, {15, 0}}));
 
   // A table of one's own, on the field named.
   dir_.Write("roads.map", "# Ume\xC3\xA5\nmotorway = 2\nmotorway_link = 2c\n* = 9\n");
   result = Streetmap({"import", "umea.geojson", "-o", "own.str", "--fit", "--class-field", "highway",
                       "--class-map", "roads.map"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Classes(dir_.Read("own.str")), Expected({{2, 0}, {2, 3}, {9, 0}, {9, 0}, {9, 0}, {9, 0}}));
+  EXPECT_EQ(Sorted(Classes(dir_.Read("own.str"))), Expected({{2, 0}, {2, 3}, {9, 0}, {9, 0}, {9, 0}, {9, 0}}));
 }
 
 TEST_F(ClassMapImport, ValuesThatAreNotClassesAreRefusedAndNothingIsWritten) {
@@ -97,13 +106,27 @@ TEST_F(ClassMapImport, ValuesThatAreNotClassesAreRefusedAndNothingIsWritten) {
   };
   const Case cases[] = {
       {{"--class-field", "highway"},
-       "streetmap: umea.geojson: feature 1: class \"motorway\" is not a class word such as 12b; give a "
-       "table of classes with --class-map FILE, or --class-map osm for OpenStreetMap's highway values\n"},
+       "streetmap: umea.geojson: 6 features with a class that does not fit\n"
+       "streetmap: umea.geojson:   feature 1: class \"motorway\" is not a class word such as 12b; give a "
+       "table of classes with --class-map FILE, or --class-map osm for OpenStreetMap's highway values\n"
+       "streetmap: umea.geojson:   feature 2: class \"motorway_link\" is not a class word such as 12b; give a "
+       "table of classes with --class-map FILE, or --class-map osm for OpenStreetMap's highway values\n"
+       "streetmap: umea.geojson:   feature 3: class \"primary\" is not a class word such as 12b; give a "
+       "table of classes with --class-map FILE, or --class-map osm for OpenStreetMap's highway values\n"
+       "streetmap: umea.geojson:   and 3 more\n"
+       "streetmap: umea.geojson: 6 faults in 6 of 6 features; nothing written\n"},
       {{"--class-field", "highway", "--class-map", "broken.map"},
        "streetmap: broken.map:2: line \"primary 3\" is not VALUE = CLASS (no =)\n"},
       {{"--class-field", "highway", "--class-map", "short.map"},
-       "streetmap: umea.geojson: feature 2: class \"motorway_link\" is not in the class map "
-       "\"short.map\", which has no * line for the other values\n"},
+       "streetmap: umea.geojson: 5 features with a class that does not fit\n"
+       "streetmap: umea.geojson:   feature 2: class \"motorway_link\" is not in the class map "
+       "\"short.map\", which has no * line for the other values\n"
+       "streetmap: umea.geojson:   feature 3: class \"primary\" is not in the class map "
+       "\"short.map\", which has no * line for the other values\n"
+       "streetmap: umea.geojson:   feature 4: class \"residential\" is not in the class map "
+       "\"short.map\", which has no * line for the other values\n"
+       "streetmap: umea.geojson:   and 2 more\n"
+       "streetmap: umea.geojson: 5 faults in 5 of 6 features; nothing written\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"import", "umea.geojson", "-o", "umea.str", "--fit"};

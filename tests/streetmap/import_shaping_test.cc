@@ -94,7 +94,10 @@ TEST_F(ImportShapingTest, BoxSnapAndSimplifyGiveTheRoadsAsFewSegmentsThatMeet) {
   ASSERT_EQ(result.status, 0) << result.err;
   // Åvägen's start moves 0.6 m onto Kyrkvägen's end; Ringvägen's 1.5 m
   // (3 units) is beyond 2 units.
-  EXPECT_EQ(result.err, "streetmap: snapped 1 end point within 2 map units\n");
+  // Torggränd's two vertices round to one map point: a line of one vertex.
+  EXPECT_EQ(result.err,
+            "streetmap: snapped 1 end point within 2 map units\n"
+            "streetmap: roads.geojson: skipped 1 empty or one-vertex line of 1 feature\n");
   Read read = ReadStreetFile("roads.str");
   const std::vector<std::array<int, 4>> expected = {
       // Cut at x 674025 (unit 50) between vertices 2 and 3, kept where
@@ -180,7 +183,7 @@ TEST_F(ImportShapingTest, ABoxInLongitudeAndLatitudeIsTakenIntoTheLayersSystem) 
   dir_.Write("roads.geojson", RoadLayer());
   // 674000 E 6580000 N in zone 33 lies near 18.06 E, 59.32 N (Stockholm):
   // the box of 18 to 19 E, 59 to 60 N holds the whole layer, 36 segments,
-  // the one of 10 to 11 E none of it.
+  // the one of 10 to 11 E none of it, and is refused.
   CommandResult result =
       Streetmap({"import", "roads.geojson", "-o", "east.str", "--geotransform", kPlacement, "--bbox",
                  "18.0,59.0,19.0,60.0", "--bbox-srs", "EPSG:4326"});
@@ -188,8 +191,11 @@ TEST_F(ImportShapingTest, ABoxInLongitudeAndLatitudeIsTakenIntoTheLayersSystem) 
   EXPECT_EQ(ReadStreetFile("east.str").segments.size(), 36u);
   CommandResult none = Streetmap({"import", "roads.geojson", "-o", "none.str", "--geotransform", kPlacement,
                                   "--bbox", "10.0,59.0,11.0,60.0", "--bbox-srs", "EPSG:4326"});
-  ASSERT_EQ(none.status, 0) << none.err;
-  EXPECT_EQ(ReadStreetFile("none.str").segments.size(), 0u);
+  // A selection that keeps nothing is refused, not written as an empty map.
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err,
+            "streetmap: roads.geojson: layer roads: no feature passes --bbox 10.0,59.0,11.0,60.0; nothing written\n");
+  EXPECT_FALSE(dir_.Exists("none.str"));
 }
 
 }  // namespace
