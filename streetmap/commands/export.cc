@@ -11,6 +11,7 @@
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
+#include "streetmap/commands/map_georeference.h"
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/gis/gis_module.h"
@@ -78,7 +79,19 @@ int RunExport(const ExportOptions& options) {
   if (!options.geoTransform.empty() && !ParseGeoTransform(options.geoTransform, transform, error)) {
     UsageError(error);
   }
-  if (!options.targetSrs.empty() && options.assignedSrs.empty()) {
+  // The files that import left beside the map place it, unless the options say otherwise.
+  MapGeoreference georeference;
+  if (!ReadMapGeoreference(options.map, georeference)) return 1;
+  std::string assignedSrs = options.assignedSrs;
+  if (assignedSrs.empty() && georeference.wkt) {
+    assignedSrs = *georeference.wkt;
+    inputs.push_back(georeference.prjPath);
+  }
+  if (options.geoTransform.empty() && georeference.transform) {
+    transform = *georeference.transform;
+    inputs.push_back(georeference.wldPath);
+  }
+  if (!options.targetSrs.empty() && assignedSrs.empty()) {
     UsageError("--t-srs needs --a-srs: map units in no coordinate system cannot be reprojected");
   }
   const GisModule* gis = LoadGisModule(error);
@@ -87,6 +100,14 @@ int RunExport(const ExportOptions& options) {
   if (!gis->findOutputDriver(options.output, options.format, driverName, error)) return Fail(error);
   const OutputDriverTraits driver = gis->describeOutputDriver(driverName);
   if (!CheckOutput(options.output, FormatOf(driver), inputs)) return 1;
+  if (driver.shapefileSet && georeference.wkt) {
+    for (const std::string& member : ShapefileSetOf(options.output)) {
+      if (OutputIsAnInput(member, {georeference.prjPath}, error)) {
+        return Fail(options.output + ": its " + member + " would replace " + georeference.prjPath +
+                    ", the coordinate system of " + options.map + "; name the Shapefile otherwise");
+      }
+    }
+  }
   OutputTarget target;
   if (!ResolveOutput(options.output, target, error)) return Fail(error);
 
@@ -104,7 +125,7 @@ int RunExport(const ExportOptions& options) {
   request.layerName = options.layer;
   request.overwrite = options.overwrite;
   request.driverName = driverName;
-  request.assignedSrs = options.assignedSrs;
+  request.assignedSrs = assignedSrs;
   request.targetSrs = options.targetSrs;
   request.withAddresses = !map.addresses.empty();
   request.mapInfo = MapInfoToRow(map.info, *codePage);

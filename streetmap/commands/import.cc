@@ -18,6 +18,7 @@
 #include "streetmap/commands/commands.h"
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/gis/feature_mapping.h"
+#include "streetmap/gis/georeference.h"
 #include "streetmap/check/map_info_check.h"
 #include "streetmap/gis/gis_module.h"
 #include "streetmap/gis/ogr_layer.h"
@@ -37,6 +38,7 @@ struct ImportOptions {
   std::string classField;
   bool fit = false;
   std::string geoTransform;
+  std::string sourceSrs;
   std::string targetSrs;
   std::string encoding = kDefaultCodePage;
   bool addresses = false;
@@ -55,6 +57,54 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // same name with .inf for .txt.
 std::string MapInfoPathFor(const std::string& streetTextPath) {
   return streetTextPath.substr(0, streetTextPath.size() - 4) + ".inf";
+}
+
+// The map's georeference, written beside it: its system's WKT and its
+// world file, each empty when the map has none.
+struct Georeference {
+  std::string wkt;
+  std::string worldFile;
+};
+
+Georeference GeoreferenceOf(const LineLayer& layer, const ImportRules& rules, const ImportOutcome& outcome) {
+  Georeference georeference;
+  georeference.wkt = layer.srsWkt;
+  const GeoTransform transform = rules.placement == Placement::fit            ? outcome.fitted
+                                 : rules.placement == Placement::geoTransform ? rules.transform
+                                                                              : GeoTransform{};
+  if (!IsIdentity(transform)) georeference.worldFile = FormatWorldFile(transform);
+  return georeference;
+}
+
+// Adds the companions the map has to `outputs` and names in `stale` those
+// it lacks, so that an earlier import's do not describe this map; a file
+// of an input (a Shapefile's own .prj) is never removed. False after
+// printing the reason when a companion would replace an input.
+bool AddCompanions(const std::string& output, const Georeference& georeference, const std::vector<std::string>& inputs,
+                   std::vector<std::pair<std::string, std::string_view>>& outputs, std::vector<std::string>& stale) {
+  const CompanionNames names = CompanionsOf(output);
+  std::string error;
+  for (const auto& [name, bytes] : {std::pair<const std::string&, const std::string&>{names.prj, georeference.wkt},
+                                    std::pair<const std::string&, const std::string&>{names.wld, georeference.worldFile}}) {
+    const bool isInput = OutputIsAnInput(name, inputs, error);
+    if (bytes.empty()) {
+      if (!isInput) stale.push_back(name);
+      continue;
+    }
+    if (isInput) {
+      PrintError(error + "; name the output otherwise, as " + name + " goes beside " + output);
+      return false;
+    }
+    outputs.emplace_back(name, bytes);
+  }
+  return true;
+}
+
+void SayCompanions(const std::string& output, const std::vector<std::pair<std::string, std::string_view>>& companions) {
+  if (companions.empty()) return;
+  std::string names;
+  for (const auto& companion : companions) names += (names.empty() ? "" : " and ") + companion.first;
+  PrintError("the map's place on the earth is in " + names + ", which export, info and draw read beside " + output);
 }
 
 int RunImport(const ImportOptions& options) {
@@ -102,9 +152,17 @@ int RunImport(const ImportOptions& options) {
   request.where = options.where;
   request.nameField = options.nameField;
   request.classField = options.classField;
+  request.sourceSrs = options.sourceSrs;
   request.targetSrs = options.targetSrs;
+  request.projectLonLat = rules.placement == Placement::fit && options.targetSrs.empty();
   LineLayer layer;
   if (!gis->readLineLayer(request, layer, error)) return Fail(error);
+  if (layer.srsName.empty() && layer.srsWkt.empty() && rules.placement != Placement::geoTransform &&
+      LooksLikeLonLat(layer.features)) {
+    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
+                " has no coordinate system, and these look like longitude/latitude; say what they are "
+                "(--s-srs EPSG:4326)");
+  }
   if (!layer.exportSchema && layer.geographic && options.targetSrs.empty() &&
       rules.placement == Placement::asIs) {
     return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
@@ -120,9 +178,27 @@ int RunImport(const ImportOptions& options) {
   ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
   if (!outcome.ok) return Fail(options.source + ": " + outcome.refusal);
   map.info = info;
+  if (!layer.localSystem.empty()) {
+    PrintError("projected from longitude and latitude (" + layer.lonLatSystem + ") into " + layer.localSystem +
+               ", the local system of the layer's extent");
+  }
   if (rules.placement == Placement::fit) {
     PrintError("fitted into the map's coordinates with --geotransform " +
                FormatGeoTransform(outcome.fitted));
+  }
+  const Georeference georeference = GeoreferenceOf(layer, rules, outcome);
+  std::vector<std::pair<std::string, std::string_view>> companions;
+  std::vector<std::string> stale;
+  OutputTarget target;
+  if (!ResolveOutput(options.output, target, error)) return Fail(error);
+  if (target.place == OutputPlace::stream) {
+    if (!georeference.wkt.empty() || !georeference.worldFile.empty()) {
+      PrintError("note: " + std::string(options.output == "-" ? "standard output" : options.output) +
+                 " takes the street file alone: no .prj or .wld beside it; export needs --a-srs and "
+                 "--geotransform to place it");
+    }
+  } else if (!AddCompanions(options.output, georeference, inputs, companions, stale)) {
+    return 1;
   }
 
   if (toText) {
@@ -132,10 +208,12 @@ int RunImport(const ImportOptions& options) {
     std::string text, infoText;
     street::FormatStreetText(*map.segments, *map.names, options.addresses, tail, text);
     street::FormatMapInfoText(map.info, infoText);
-    return WriteOutputs({{options.output, text}, {MapInfoPathFor(options.output), infoText}},
-                        inputs)
-               ? 0
-               : 1;
+    std::vector<std::pair<std::string, std::string_view>> outputs = {{options.output, text},
+                                                                       {MapInfoPathFor(options.output), infoText}};
+    outputs.insert(outputs.end(), companions.begin(), companions.end());
+    if (!WriteOutputs(outputs, inputs, stale)) return 1;
+    SayCompanions(options.output, companions);
+    return 0;
   }
   std::vector<uint8_t> bytes;
   std::span<const street::AddressRecord> addresses;
@@ -147,7 +225,11 @@ int RunImport(const ImportOptions& options) {
                 std::to_string(street::kParameterTextMaxLength) + " characters");
   }
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return WriteOutputs({{options.output, view}}, inputs) ? 0 : 1;
+  std::vector<std::pair<std::string, std::string_view>> outputs = {{options.output, view}};
+  outputs.insert(outputs.end(), companions.begin(), companions.end());
+  if (!WriteOutputs(outputs, inputs, stale)) return 1;
+  SayCompanions(options.output, companions);
+  return 0;
 }
 
 }  // namespace
@@ -178,6 +260,9 @@ void SetUpImportCommand(CLI::App* command, int& status) {
                       "undo a placement: coordX = (x - X0) / SCALE, coordY = (y - Y0) / SCALE")
       ->type_name("X0,Y0,SCALE")
       ->excludes(fit);
+  command->add_option("--s-srs", options->sourceSrs,
+                      "the layer's coordinate system, over the one it names (an EPSG code, a PROJ string or WKT)")
+      ->type_name("SRS");
   command->add_option("--t-srs", options->targetSrs, "reproject into this coordinate system first")
       ->type_name("SRS");
   AddEncodingOption(*command, options->encoding);

@@ -76,7 +76,11 @@ struct LayerImport {
   std::string where;       // --where, an attribute filter in the layer's query language
   std::string nameField;   // --name-field; empty: "name"
   std::string classField;  // --class-field; empty: "class" where the layer has it
+  std::string sourceSrs;   // --s-srs: the layer's system, over its own; empty: its own
   std::string targetSrs;   // --t-srs
+  // --fit without --t-srs: a layer in longitude and latitude is first
+  // projected into the local metric system of its extent (georeference.h).
+  bool projectLonLat = false;
 };
 
 struct LineLayer {
@@ -84,6 +88,13 @@ struct LineLayer {
   bool exportSchema = false;    // the fields export writes: map units whatever the SRS says
   bool geographic = false;      // longitude and latitude, after --t-srs where given
   std::string srsName;          // for messages; empty when the layer has none
+  // The system of the coordinates read, as WKT (one line, as a Shapefile's
+  // .prj); empty when the layer has none or is in a street file's map units.
+  std::string srsWkt;
+  // The local system the vertices were projected into (projectLonLat), and
+  // the one they came from; empty when they were not.
+  std::string localSystem;
+  std::string lonLatSystem;
   std::optional<MapInfoRow> mapInfo;
   std::vector<SourceFeature> features;
 };
