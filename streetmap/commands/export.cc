@@ -100,14 +100,6 @@ int RunExport(const ExportOptions& options) {
   if (!gis->findOutputDriver(options.output, options.format, driverName, error)) return Fail(error);
   const OutputDriverTraits driver = gis->describeOutputDriver(driverName);
   if (!CheckOutput(options.output, FormatOf(driver), inputs)) return 1;
-  if (driver.shapefileSet && georeference.wkt) {
-    for (const std::string& member : ShapefileSetOf(options.output)) {
-      if (OutputIsAnInput(member, {georeference.prjPath}, error)) {
-        return Fail(options.output + ": its " + member + " would replace " + georeference.prjPath +
-                    ", the coordinate system of " + options.map + "; name the Shapefile otherwise");
-      }
-    }
-  }
   OutputTarget target;
   if (!ResolveOutput(options.output, target, error)) return Fail(error);
 
@@ -126,6 +118,7 @@ int RunExport(const ExportOptions& options) {
   request.overwrite = options.overwrite;
   request.driverName = driverName;
   request.assignedSrs = assignedSrs;
+  if (options.assignedSrs.empty() && georeference.wkt) request.assignedSrsFile = georeference.prjPath;
   request.targetSrs = options.targetSrs;
   request.withAddresses = !map.addresses.empty();
   request.mapInfo = MapInfoToRow(map.info, *codePage);

@@ -104,7 +104,36 @@ void SayCompanions(const std::string& output, const std::vector<std::pair<std::s
   if (companions.empty()) return;
   std::string names;
   for (const auto& companion : companions) names += (names.empty() ? "" : " and ") + companion.first;
-  PrintError("the map's place on the earth is in " + names + ", which export, info and draw read beside " + output);
+  PrintError("the map's place on the earth is in " + names + ", which export and info read beside " + output);
+}
+
+// Says on standard error how the layer was placed, and gives the files of
+// its georeference that go with the map; false after printing the reason.
+bool PlaceMap(const ImportOptions& options, const LineLayer& layer, const ImportRules& rules,
+              const ImportOutcome& outcome, const std::vector<std::string>& inputs, const Georeference& georeference,
+              std::vector<std::pair<std::string, std::string_view>>& companions, std::vector<std::string>& stale) {
+  if (!layer.localSystem.empty()) {
+    PrintError("projected from longitude and latitude (" + layer.lonLatSystem + ") into " + layer.localSystem +
+               ", the local system of the layer's extent");
+  }
+  if (rules.placement == Placement::fit) {
+    PrintError("fitted into the map's coordinates with --geotransform " + FormatGeoTransform(outcome.fitted));
+  }
+  std::string error;
+  OutputTarget target;
+  if (!ResolveOutput(options.output, target, error)) {
+    PrintError(error);
+    return false;
+  }
+  if (target.place != OutputPlace::stream) {
+    return AddCompanions(options.output, georeference, inputs, companions, stale);
+  }
+  if (!georeference.wkt.empty() || !georeference.worldFile.empty()) {
+    PrintError("note: " + std::string(options.output == "-" ? "standard output" : options.output) +
+               " takes the street file alone: no .prj or .wld beside it; export needs --a-srs and "
+               "--geotransform to place it");
+  }
+  return true;
 }
 
 int RunImport(const ImportOptions& options) {
@@ -178,28 +207,10 @@ int RunImport(const ImportOptions& options) {
   ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
   if (!outcome.ok) return Fail(options.source + ": " + outcome.refusal);
   map.info = info;
-  if (!layer.localSystem.empty()) {
-    PrintError("projected from longitude and latitude (" + layer.lonLatSystem + ") into " + layer.localSystem +
-               ", the local system of the layer's extent");
-  }
-  if (rules.placement == Placement::fit) {
-    PrintError("fitted into the map's coordinates with --geotransform " +
-               FormatGeoTransform(outcome.fitted));
-  }
   const Georeference georeference = GeoreferenceOf(layer, rules, outcome);
   std::vector<std::pair<std::string, std::string_view>> companions;
   std::vector<std::string> stale;
-  OutputTarget target;
-  if (!ResolveOutput(options.output, target, error)) return Fail(error);
-  if (target.place == OutputPlace::stream) {
-    if (!georeference.wkt.empty() || !georeference.worldFile.empty()) {
-      PrintError("note: " + std::string(options.output == "-" ? "standard output" : options.output) +
-                 " takes the street file alone: no .prj or .wld beside it; export needs --a-srs and "
-                 "--geotransform to place it");
-    }
-  } else if (!AddCompanions(options.output, georeference, inputs, companions, stale)) {
-    return 1;
-  }
+  if (!PlaceMap(options, layer, rules, outcome, inputs, georeference, companions, stale)) return 1;
 
   if (toText) {
     // Both files are made whole before either is renamed into place.

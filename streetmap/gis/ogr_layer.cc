@@ -504,6 +504,9 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
   if (request.assignedSrs.empty()) {
     source.importFromWkt(kLocalSrsWkt);
   } else if (!MakeSrs(request.assignedSrs, "--a-srs", source, error)) {
+    if (!request.assignedSrsFile.empty()) {
+      error = request.assignedSrsFile + ": not a coordinate system (WKT) that GDAL reads";
+    }
     return false;
   }
   source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);

@@ -29,6 +29,7 @@ struct LayerExport {
   bool overwrite = false;   // replace a layer of that name (and its map information) in `existing`
   std::string driverName;   // from FindOutputDriver
   std::string assignedSrs;  // --a-srs (EPSG code, PROJ string or WKT); empty: map units
+  std::string assignedSrsFile;  // the map's .prj that gave assignedSrs, for messages; empty: --a-srs
   std::string targetSrs;    // --t-srs; empty: no reprojection
   bool withAddresses = false;
   MapInfoRow mapInfo;

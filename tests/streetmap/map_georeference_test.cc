@@ -185,6 +185,57 @@ TEST_F(MapGeoreferenceTest, ATownInDegreesIsFittedInItsUtmZoneAndComesBackWithNo
   EXPECT_LE(worst, 1.0) << "map units";
 }
 
+// The options export is given win over the files beside the map, each over
+// its own; a file that is not what it should be is refused.
+TEST_F(MapGeoreferenceTest, ExportTakesTheFilesBesideTheMapUnlessTheOptionsSayOtherwise) {
+  dir_.Write("town.geojson", TownGeoJson(Town()));
+  ASSERT_EQ(Streetmap({"import", "town.geojson", "-o", "town.str", "--fit"}).status, 0);
+  const std::array<int, 4> first = Segments("town.str").front();
+  const std::vector<double> world = WorldFile("town.wld");
+  struct Case {
+    std::vector<std::string> options;
+    std::string crs;        // the crs member's name
+    double x, y;            // where the first vertex lies
+  };
+  const Case cases[] = {
+      {{}, "urn:ogc:def:crs:EPSG::32634", world[4] + world[0] * first[0], world[5] + world[0] * first[1]},
+      {{"--geotransform", "0,0,1"}, "urn:ogc:def:crs:EPSG::32634", double(first[0]), double(first[1])},
+      {{"--a-srs", "EPSG:3006"}, "urn:ogc:def:crs:EPSG::3006", world[4] + world[0] * first[0],
+       world[5] + world[0] * first[1]},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"export", "town.str", "-o", "out.geojson"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    CommandResult exported = Streetmap(arguments);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const nlohmann::json out = nlohmann::json::parse(dir_.Read("out.geojson"));
+    EXPECT_EQ(out["crs"]["properties"]["name"], c.crs);
+    const nlohmann::json& vertex = out["features"][0]["geometry"]["coordinates"][0];
+    EXPECT_NEAR(vertex[0].get<double>(), c.x, 1e-6);
+    EXPECT_NEAR(vertex[1].get<double>(), c.y, 1e-6);
+  }
+
+  CommandResult shapefile = Streetmap({"export", "town.str", "-o", "town.shp"});
+  EXPECT_EQ(shapefile.status, 1);
+  EXPECT_EQ(shapefile.err, "streetmap: town.shp: the output is the input town.prj (town.prj of its Shapefile set)\n");
+  EXPECT_FALSE(dir_.Exists("town.shp"));
+
+  dir_.Write("town.wld", "0.5\n0\n0.25\n0.5\n100\n200\n");
+  CommandResult rotated = Streetmap({"export", "town.str", "-o", "bad.geojson"});
+  EXPECT_EQ(rotated.status, 1);
+  EXPECT_EQ(rotated.err, "streetmap: town.wld: a rotation (lines 2 and 3 not 0): a map's placement has none\n");
+  dir_.Write("town.wld", "1e-320\n0\n0\n1e-320\n100\n200\n");
+  CommandResult tiny = Streetmap({"info", "town.str"});
+  EXPECT_EQ(tiny.status, 1);
+  EXPECT_EQ(tiny.err.rfind("streetmap: town.wld: ", 0), 0u) << tiny.err;
+  std::filesystem::remove(dir_ / "town.wld");
+  dir_.Write("town.prj", "LOCAL_CS[nonsense");
+  CommandResult garbled = Streetmap({"export", "town.str", "-o", "bad.geojson"});
+  EXPECT_EQ(garbled.status, 1);
+  EXPECT_EQ(garbled.err, "streetmap: bad.geojson: town.prj: not a coordinate system (WKT) that GDAL reads\n");
+  EXPECT_FALSE(dir_.Exists("bad.geojson"));
+}
+
 TEST_F(MapGeoreferenceTest, AShapefileInDegreesWithoutItsPrjIsRefusedUntilSaidWhatItIs) {
   dir_.Write("roads.geojson", TownGeoJson(Town()));
   ASSERT_EQ(RunCommand("/usr/bin/ogr2ogr", {"-f", "ESRI Shapefile", "roads.shp", "roads.geojson"}, dir_.path()).status, 0);
