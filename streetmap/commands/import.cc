@@ -104,7 +104,7 @@ void SayCompanions(const std::string& output, const std::vector<std::pair<std::s
   if (companions.empty()) return;
   std::string names;
   for (const auto& companion : companions) names += (names.empty() ? "" : " and ") + companion.first;
-  PrintError("the map's place on the earth is in " + names + ", which export and info read beside " + output);
+  PrintError("the map's place on the earth is in " + names + ", which export, info and draw read beside " + output);
 }
 
 // Says on standard error how the layer was placed, and gives the files of

@@ -1,5 +1,6 @@
 #include "streetmap/gis/georeference.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -151,6 +152,57 @@ CompanionNames CompanionsOf(const std::string& mapPath) {
   // A dot that starts the name (.town) is part of it, as is one in a directory's name.
   std::string base = dot == std::string::npos || dot <= nameStart ? mapPath : mapPath.substr(0, dot);
   return {base + ".prj", base + ".wld"};
+}
+
+namespace {
+
+// The keyword that opens the element at `open` (the '[' or '('), read back.
+std::string_view KeywordBefore(std::string_view wkt, std::size_t open) {
+  std::size_t start = open;
+  while (start > 0 && (std::isalnum(static_cast<unsigned char>(wkt[start - 1])) || wkt[start - 1] == '_')) --start;
+  return wkt.substr(start, open - start);
+}
+
+// The number after the element's quoted name: UNIT["metre",1] gives 1.
+double UnitFactor(std::string_view wkt, std::size_t open) {
+  std::size_t at = wkt.find('"', open + 1);
+  if (at == std::string_view::npos) return 0;
+  at = wkt.find('"', at + 1);
+  if (at == std::string_view::npos) return 0;
+  ++at;
+  while (at < wkt.size() && (wkt[at] == ',' || wkt[at] == ' ')) ++at;
+  double value = 0;
+  auto result = std::from_chars(wkt.data() + at, wkt.data() + wkt.size(), value);
+  return result.ec == std::errc() && value > 0 && std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
+double WktMetresPerUnit(std::string_view wkt) {
+  std::size_t first = wkt.find_first_of("[(");
+  if (first == std::string_view::npos) return 0;
+  const std::string_view top = KeywordBefore(wkt, first);
+  if (top != "PROJCS" && top != "PROJCRS" && top != "PROJECTEDCRS") return 0;
+  // Only the system's own elements and its axes: depth 1, or 2 inside an AXIS.
+  int depth = 0;
+  bool inAxis = false;
+  bool quoted = false;
+  for (std::size_t i = 0; i < wkt.size(); ++i) {
+    const char c = wkt[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '[' || c == '(') {
+      ++depth;
+      const std::string_view keyword = KeywordBefore(wkt, i);
+      if (depth == 2) inAxis = keyword == "AXIS";
+      const bool unit = keyword == "UNIT" || keyword == "LENGTHUNIT";
+      if (unit && (depth == 2 || (depth == 3 && inAxis))) return UnitFactor(wkt, i);
+    } else if (c == ']' || c == ')') {
+      if (depth == 2) inAxis = false;
+      --depth;
+    }
+  }
+  return 0;
 }
 
 std::string WktName(std::string_view wkt) {

@@ -81,4 +81,10 @@ CompanionNames CompanionsOf(const std::string& mapPath);
 // 84 / UTM zone 34N", ...), or empty when it has none.
 std::string WktName(std::string_view wkt);
 
+// Metres per unit of a projected system's coordinates, from its WKT: the
+// UNIT (WKT 1) or LENGTHUNIT (WKT 2) of the system itself or of its axes,
+// not of the geographic system inside it. 0 for any other system, or when
+// the WKT says no length.
+double WktMetresPerUnit(std::string_view wkt);
+
 }  // namespace streetmap

@@ -180,6 +180,37 @@ TEST(CompanionFiles, TheSystemsNameFromItsWkt) {
   EXPECT_EQ(WktName("GEOGCS[\"unended"), "");
 }
 
+TEST(CompanionFiles, TheLengthOfAProjectedSystemsUnit) {
+  const struct {
+    const char* what;
+    const char* wkt;
+    double metres;
+  } cases[] = {
+      {"UTM in WKT 1, as import writes it",
+       "PROJCS[\"WGS 84 / UTM zone 34N\",GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,"
+       "298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],PROJECTION["
+       "\"Transverse_Mercator\"],PARAMETER[\"central_meridian\",21],UNIT[\"metre\",1,AUTHORITY[\"EPSG\",\"9001\"]],"
+       "AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH]]",
+       1},
+      {"US survey feet",
+       "PROJCS[\"NAD83 / Texas Central (ftUS)\",GEOGCS[\"NAD83\",UNIT[\"degree\",0.0174532925199433]],"
+       "PROJECTION[\"Lambert_Conformal_Conic_2SP\"],UNIT[\"US survey foot\",0.304800609601219]]",
+       0.304800609601219},
+      {"WKT 2, the unit on the axes and another in the conversion",
+       "PROJCRS[\"local grid\",BASEGEOGCRS[\"WGS 84\",ANGLEUNIT[\"degree\",0.0174532925199433]],"
+       "CONVERSION[\"grid\",METHOD[\"Transverse Mercator\"],PARAMETER[\"False easting\",0,"
+       "LENGTHUNIT[\"foot\",0.3048]]],CS[Cartesian,2],AXIS[\"(E)\",east,ORDER[1],LENGTHUNIT[\"metre\",1]],"
+       "AXIS[\"(N)\",north,ORDER[2],LENGTHUNIT[\"metre\",1]]]",
+       1},
+      {"brackets in a name", "PROJCS[\"grid [UNIT[\"\"x\"\",9]]\",UNIT[\"metre\",1]]", 1},
+      {"degrees", "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\"],UNIT[\"degree\",0.0174532925199433]]", 0},
+      {"map units", "LOCAL_CS[\"streetmap map units\",LOCAL_DATUM[\"street map\",32767],UNIT[\"map unit\",1]]", 0},
+      {"no unit", "PROJCS[\"bare\",PROJECTION[\"Mercator_1SP\"]]", 0},
+      {"not WKT", "EPSG:32634", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WktMetresPerUnit(c.wkt), c.metres) << c.what;
+}
+
 TEST(CompanionFiles, OnlyAPlacementOtherThanTheIdentityNeedsAWorldFile) {
   EXPECT_TRUE(IsIdentity(GeoTransform{}));
   EXPECT_FALSE(IsIdentity(GeoTransform{0, 0, 2}));

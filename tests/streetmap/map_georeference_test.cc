@@ -159,6 +159,13 @@ TEST_F(MapGeoreferenceTest, ATownInDegreesIsFittedInItsUtmZoneAndComesBackWithNo
   EXPECT_NE(info.out.find("\ncoordinate system: WGS 84 / UTM zone 34N (town.prj)\n"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("\nplacement: x = "), std::string::npos) << info.out;
 
+  // Drawn with a scale bar in its legend, which the same map alone lacks.
+  dir_.Write("bare.str", dir_.Read("town.str"));
+  ASSERT_EQ(Streetmap({"draw", "town.str", "-o", "town.png", "--width", "400"}).status, 0);
+  ASSERT_EQ(Streetmap({"draw", "bare.str", "-o", "bare.png", "--width", "400"}).status, 0);
+  EXPECT_FALSE(dir_.Read("town.png") == dir_.Read("bare.png"));
+  std::filesystem::remove(dir_ / "bare.str");
+
   // Back to longitude and latitude with nothing but the target named:
   // every vertex within one map unit of where it was.
   CommandResult exported = Streetmap({"export", "town.str", "--t-srs", "EPSG:4326", "-o", "back.geojson"});
