@@ -2,10 +2,12 @@
 // file, or as a street text file with its map information file.
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/address_record.h"
@@ -77,21 +79,28 @@ Georeference GeoreferenceOf(const LineLayer& layer, const ImportRules& rules, co
 }
 
 // Adds the companions the map has to `outputs` and names in `stale` those
-// it lacks, so that an earlier import's do not describe this map; a file
-// of an input (a Shapefile's own .prj) is never removed. False after
-// printing the reason when a companion would replace an input.
+// it lacks, so that an earlier import's do not describe this map. The .prj
+// of a Shapefile (an input's, or one beside the output of the same name)
+// is never replaced nor removed. False after printing the reason when a
+// companion would replace such a file.
 bool AddCompanions(const std::string& output, const Georeference& georeference, const std::vector<std::string>& inputs,
                    std::vector<std::pair<std::string, std::string_view>>& outputs, std::vector<std::string>& stale) {
   const CompanionNames names = CompanionsOf(output);
+  const std::string shapefile = names.prj.substr(0, names.prj.size() - 4) + ".shp";
+  std::error_code ignored;
   std::string error;
   for (const auto& [name, bytes] : {std::pair<const std::string&, const std::string&>{names.prj, georeference.wkt},
                                     std::pair<const std::string&, const std::string&>{names.wld, georeference.worldFile}}) {
-    const bool isInput = OutputIsAnInput(name, inputs, error);
+    bool taken = OutputIsAnInput(name, inputs, error);
+    if (!taken && &name == &names.prj && std::filesystem::exists(shapefile, ignored)) {
+      taken = true;
+      error = name + ": the .prj of the Shapefile " + shapefile;
+    }
     if (bytes.empty()) {
-      if (!isInput) stale.push_back(name);
+      if (!taken) stale.push_back(name);
       continue;
     }
-    if (isInput) {
+    if (taken) {
       PrintError(error + "; name the output otherwise, as " + name + " goes beside " + output);
       return false;
     }

@@ -15,7 +15,9 @@ bool ReadMapGeoreference(const std::string& mapPath, MapGeoreference& georeferen
   georeference.prjPath = names.prj;
   georeference.wldPath = names.wld;
   std::error_code ignored;
-  if (std::filesystem::exists(names.prj, ignored)) {
+  // A .prj beside a Shapefile of the same name is the Shapefile's.
+  const std::string shapefile = names.prj.substr(0, names.prj.size() - 4) + ".shp";
+  if (std::filesystem::exists(names.prj, ignored) && !std::filesystem::exists(shapefile, ignored)) {
     std::string text;
     if (!ReadInput(names.prj, text)) return false;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();

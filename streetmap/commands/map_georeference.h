@@ -17,7 +17,7 @@ struct MapGeoreference {
 };
 
 // Reads the files beside `mapPath` that are there (none beside standard
-// input). False after printing the reason when one cannot be read, is
+// input; no .prj where a Shapefile of its name has it). False after printing the reason when one cannot be read, is
 // empty, or is not a world file of a transform that CheckGeoTransform
 // passes.
 bool ReadMapGeoreference(const std::string& mapPath, MapGeoreference& georeference);

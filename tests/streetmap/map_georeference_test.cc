@@ -312,6 +312,17 @@ TEST_F(MapGeoreferenceTest, TheFilesBesideTheMapAreTheNewMapsOrNone) {
   EXPECT_EQ(dir_.Read("town.prj"), shapefilePrj);
   EXPECT_FALSE(dir_.Exists("town.wld"));
   EXPECT_TRUE(dir_.Read("town.str") == map);
+  // Nor when the Shapefile beside the output is not an input.
+  CommandResult beside = Streetmap({"import", "plain.geojson", "-o", "town.str"});
+  EXPECT_EQ(beside.status, 1);
+  EXPECT_EQ(beside.err,
+            "streetmap: town.prj: the .prj of the Shapefile town.shp; name the output otherwise, as town.prj goes "
+            "beside town.str\n");
+  ASSERT_EQ(Streetmap({"import", "units.geojson", "-o", "town.str"}).status, 0);
+  EXPECT_EQ(dir_.Read("town.prj"), shapefilePrj);
+  CommandResult info = Streetmap({"info", "town.str"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.out.find("coordinate system:"), std::string::npos) << info.out;
 }
 
 }  // namespace
