@@ -9,11 +9,13 @@
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
+#include "streetmap/commands/map_georeference.h"
 #include "streetmap/draw/draw_module.h"
 #include "streetmap/draw/html_page.h"
 #include "streetmap/draw/map_drawing.h"
 #include "streetmap/check/map_faults.h"
 #include "streetmap/draw/map_style.h"
+#include "streetmap/gis/georeference.h"
 #include "streetmap/io/output_file.h"
 #include "streetmap/check/street_map.h"
 
@@ -119,6 +121,13 @@ int RunDraw(const DrawArguments& a) {
   std::optional<StreetMap> loaded = LoadMap(a.map, a.mapInfo, how);
   if (!loaded) return 1;
   const StreetMap& map = *loaded;
+  // A map in a system of lengths, as import leaves it, gets a scale bar.
+  MapGeoreference georeference;
+  if (!ReadMapGeoreference(a.map, georeference)) return 1;
+  if (georeference.wkt) {
+    const double unit = WktMetresPerUnit(*georeference.wkt);
+    options.metresPerMapUnit = unit * (georeference.transform ? georeference.transform->scale : 1.0);
+  }
 
   MapTexts texts;
   texts.title = codePage->ToUtf8(street::FieldText(map.info.title, sizeof map.info.title));

@@ -11,6 +11,7 @@
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
+#include "streetmap/commands/map_georeference.h"
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/gis/gis_module.h"
@@ -78,7 +79,19 @@ int RunExport(const ExportOptions& options) {
   if (!options.geoTransform.empty() && !ParseGeoTransform(options.geoTransform, transform, error)) {
     UsageError(error);
   }
-  if (!options.targetSrs.empty() && options.assignedSrs.empty()) {
+  // The files that import left beside the map place it, unless the options say otherwise.
+  MapGeoreference georeference;
+  if (!ReadMapGeoreference(options.map, georeference)) return 1;
+  std::string assignedSrs = options.assignedSrs;
+  if (assignedSrs.empty() && georeference.wkt) {
+    assignedSrs = *georeference.wkt;
+    inputs.push_back(georeference.prjPath);
+  }
+  if (options.geoTransform.empty() && georeference.transform) {
+    transform = *georeference.transform;
+    inputs.push_back(georeference.wldPath);
+  }
+  if (!options.targetSrs.empty() && assignedSrs.empty()) {
     UsageError("--t-srs needs --a-srs: map units in no coordinate system cannot be reprojected");
   }
   const GisModule* gis = LoadGisModule(error);
@@ -104,7 +117,8 @@ int RunExport(const ExportOptions& options) {
   request.layerName = options.layer;
   request.overwrite = options.overwrite;
   request.driverName = driverName;
-  request.assignedSrs = options.assignedSrs;
+  request.assignedSrs = assignedSrs;
+  if (options.assignedSrs.empty() && georeference.wkt) request.assignedSrsFile = georeference.prjPath;
   request.targetSrs = options.targetSrs;
   request.withAddresses = !map.addresses.empty();
   request.mapInfo = MapInfoToRow(map.info, *codePage);

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/gis/class_map.h"
 #include "streetmap/gis/feature_mapping.h"
+#include "streetmap/gis/georeference.h"
 #include "streetmap/check/map_info_check.h"
 #include "streetmap/gis/gis_module.h"
 #include "streetmap/gis/line_shaping.h"
@@ -48,6 +51,7 @@ struct ImportOptions {
   std::string classMap;
   bool fit = false;
   std::string geoTransform;
+  std::string sourceSrs;
   std::string targetSrs;
   std::string encoding = kDefaultCodePage;
   bool addresses = false;
@@ -229,6 +233,94 @@ void PrintSkipped(const std::string& source, const ImportRules& rules, const Imp
   }
 }
 
+// The map's georeference, written beside it: its system's WKT and its
+// world file, each empty when the map has none.
+struct Georeference {
+  std::string wkt;
+  std::string worldFile;
+};
+
+Georeference GeoreferenceOf(const LineLayer& layer, const ImportRules& rules, const ImportOutcome& outcome) {
+  Georeference georeference;
+  georeference.wkt = layer.srsWkt;
+  const GeoTransform transform = rules.placement == Placement::fit            ? outcome.fitted
+                                 : rules.placement == Placement::geoTransform ? rules.transform
+                                                                              : GeoTransform{};
+  if (!IsIdentity(transform)) georeference.worldFile = FormatWorldFile(transform);
+  return georeference;
+}
+
+// Adds the companions the map has to `outputs` and names in `stale` those
+// it lacks, so that an earlier import's do not describe this map. The .prj
+// of a Shapefile (an input's, or one beside the output of the same name)
+// is never replaced nor removed. False after printing the reason when a
+// companion would replace such a file.
+bool AddCompanions(const std::string& output, const Georeference& georeference, const std::vector<std::string>& inputs,
+                   std::vector<std::pair<std::string, std::string_view>>& outputs, std::vector<std::string>& stale) {
+  const CompanionNames names = CompanionsOf(output);
+  const std::string shapefile = names.prj.substr(0, names.prj.size() - 4) + ".shp";
+  std::error_code ignored;
+  std::string error;
+  for (const auto& [name, bytes] : {std::pair<const std::string&, const std::string&>{names.prj, georeference.wkt},
+                                    std::pair<const std::string&, const std::string&>{names.wld, georeference.worldFile}}) {
+    bool taken = OutputIsAnInput(name, inputs, error);
+    if (!taken && &name == &names.prj && std::filesystem::exists(shapefile, ignored)) {
+      taken = true;
+      error = name + ": the .prj of the Shapefile " + shapefile;
+    }
+    if (bytes.empty()) {
+      if (!taken) stale.push_back(name);
+      continue;
+    }
+    if (taken) {
+      PrintError(error + "; name the output otherwise, as " + name + " goes beside " + output);
+      return false;
+    }
+    outputs.emplace_back(name, bytes);
+  }
+  return true;
+}
+
+void SayCompanions(const std::string& output, const std::vector<std::pair<std::string, std::string_view>>& companions) {
+  if (companions.empty()) return;
+  std::string names;
+  for (const auto& companion : companions) names += (names.empty() ? "" : " and ") + companion.first;
+  PrintError("the map's place on the earth is in " + names + ", which export, info and draw read beside " + output);
+}
+
+// Says on standard error how the layer was placed: the local system it was
+// projected into, and the transform --fit chose.
+void SayPlacement(const LineLayer& layer, Placement asked, const ImportOutcome& outcome) {
+  if (!layer.localSystem.empty()) {
+    PrintError("projected from longitude and latitude (" + layer.lonLatSystem + ") into " + layer.localSystem +
+               ", the local system of the layer's extent");
+  }
+  if (asked == Placement::fit) {
+    PrintError("fitted into the map's coordinates with --geotransform " + FormatGeoTransform(outcome.fitted));
+  }
+}
+
+// Gives the files of the map's georeference that go with it; false after
+// printing the reason.
+bool PlaceMap(const ImportOptions& options, const std::vector<std::string>& inputs, const Georeference& georeference,
+              std::vector<std::pair<std::string, std::string_view>>& companions, std::vector<std::string>& stale) {
+  std::string error;
+  OutputTarget target;
+  if (!ResolveOutput(options.output, target, error)) {
+    PrintError(error);
+    return false;
+  }
+  if (target.place != OutputPlace::stream) {
+    return AddCompanions(options.output, georeference, inputs, companions, stale);
+  }
+  if (!georeference.wkt.empty() || !georeference.worldFile.empty()) {
+    PrintError("note: " + std::string(options.output == "-" ? "standard output" : options.output) +
+               " takes the street file alone: no .prj or .wld beside it; export needs --a-srs and "
+               "--geotransform to place it");
+  }
+  return true;
+}
+
 int RunImport(const ImportOptions& options) {
   std::string error;
   if (options.output.empty() && !options.dryRun) UsageError("--output is required, unless --dry-run");
@@ -303,7 +395,9 @@ int RunImport(const ImportOptions& options) {
   request.where = options.where;
   request.nameField = options.nameField;
   request.classField = classField;
+  request.sourceSrs = options.sourceSrs;
   request.targetSrs = options.targetSrs;
+  request.projectLonLat = rules.placement == Placement::fit && options.targetSrs.empty();
   request.bbox = bbox;
   request.bboxSrs = options.bboxSrs;
   std::optional<ReadProgress> progress;
@@ -322,6 +416,12 @@ int RunImport(const ImportOptions& options) {
     return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
                 (selection.empty() ? " holds no feature" : ": no feature passes " + selection) +
                 "; nothing written");
+  }
+  if (layer.srsName.empty() && layer.srsWkt.empty() && rules.placement != Placement::geoTransform &&
+      LooksLikeLonLat(layer.features)) {
+    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
+                " has no coordinate system, and these look like longitude/latitude; say what they are "
+                "(--s-srs EPSG:4326)");
   }
   if (!layer.exportSchema && layer.geographic && options.targetSrs.empty() &&
       rules.placement == Placement::asIs) {
@@ -356,14 +456,15 @@ int RunImport(const ImportOptions& options) {
   }
   map.info = info;
   if (placement == Placement::fit && rules.placement != Placement::fit) outcome.fitted = rules.transform;
-  if (placement == Placement::fit) {
-    PrintError("fitted into the map's coordinates with --geotransform " +
-               FormatGeoTransform(outcome.fitted));
-  }
+  SayPlacement(layer, placement, outcome);
   if (options.dryRun) {
     PrintDryRun(options, layer, map, rules, outcome);
     return 0;
   }
+  const Georeference georeference = GeoreferenceOf(layer, rules, outcome);
+  std::vector<std::pair<std::string, std::string_view>> companions;
+  std::vector<std::string> stale;
+  if (!PlaceMap(options, inputs, georeference, companions, stale)) return 1;
 
   if (toText) {
     // Both files are made whole before either is renamed into place.
@@ -372,10 +473,12 @@ int RunImport(const ImportOptions& options) {
     std::string text, infoText;
     street::FormatStreetText(*map.segments, *map.names, options.addresses, tail, text);
     street::FormatMapInfoText(map.info, infoText);
-    return WriteOutputs({{options.output, text}, {MapInfoPathFor(options.output), infoText}},
-                        inputs)
-               ? 0
-               : 1;
+    std::vector<std::pair<std::string, std::string_view>> outputs = {{options.output, text},
+                                                                       {MapInfoPathFor(options.output), infoText}};
+    outputs.insert(outputs.end(), companions.begin(), companions.end());
+    if (!WriteOutputs(outputs, inputs, stale)) return 1;
+    SayCompanions(options.output, companions);
+    return 0;
   }
   std::vector<uint8_t> bytes;
   std::span<const street::AddressRecord> addresses;
@@ -387,7 +490,11 @@ int RunImport(const ImportOptions& options) {
                 std::to_string(street::kParameterTextMaxLength) + " characters");
   }
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return WriteOutputs({{options.output, view}}, inputs) ? 0 : 1;
+  std::vector<std::pair<std::string, std::string_view>> outputs = {{options.output, view}};
+  outputs.insert(outputs.end(), companions.begin(), companions.end());
+  if (!WriteOutputs(outputs, inputs, stale)) return 1;
+  SayCompanions(options.output, companions);
+  return 0;
 }
 
 }  // namespace
@@ -421,6 +528,9 @@ void SetUpImportCommand(CLI::App* command, int& status) {
                       "undo a placement: coordX = (x - X0) / SCALE, coordY = (y - Y0) / SCALE")
       ->type_name("X0,Y0,SCALE")
       ->excludes(fit);
+  command->add_option("--s-srs", options->sourceSrs,
+                      "the layer's coordinate system, over the one it names (an EPSG code, a PROJ string or WKT)")
+      ->type_name("SRS");
   command->add_option("--t-srs", options->targetSrs, "reproject into this coordinate system first")
       ->type_name("SRS");
   AddEncodingOption(*command, options->encoding);

@@ -1,5 +1,7 @@
 #include "streetmap/draw/map_drawing.h"
 
+#include "streetmap/draw/scale_bar.h"
+
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -136,6 +138,8 @@ struct LegendEntry {
   std::string text;
   double textWidth = 0;
   double x = 0, y = 0;  // top left corner of its row cell
+  bool isScaleBar = false;
+  double barLength = 0;  // pixels, once the frame is known
 };
 
 const char* FaultLegendText(MapFaultKind kind) {
@@ -237,6 +241,12 @@ void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
       if (present) legend_.push_back(LegendEntry{true, 0, kind, FaultLegendText(kind)});
     }
   }
+  if (options_.metresPerMapUnit > 0) {
+    // Its text and length wait for the frame; the cell is kept for the longest.
+    LegendEntry bar{false, 0, MapFaultKind::zeroLength, "5000 km"};
+    bar.isScaleBar = true;
+    legend_.push_back(bar);
+  }
   const int width = std::clamp(options_.width, 1, kMaxPictureSide);
   const double rowWidth = std::max(1, width - 2 * kMargin);
   int rows = 0;
@@ -244,7 +254,7 @@ void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
   std::vector<std::pair<double, int>> cells;
   for (LegendEntry& entry : legend_) {
     entry.textWidth = text.Measure(entry.text, kLegendTextSize).width;
-    const double cell = kSwatchLength + 6 + entry.textWidth + kLegendGap;
+    const double cell = (entry.isScaleBar ? kScaleBarMaxLength : kSwatchLength) + 6 + entry.textWidth + kLegendGap;
     if (x + cell > rowWidth && x > 0) {
       ++rows;
       x = 0;
@@ -286,7 +296,14 @@ void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
   frame.yDown = options_.yDown;
 
   legendTop_ = height - legendBand + kLegendPadding;
-  for (LegendEntry& entry : legend_) entry.y = legendTop_ + entry.y * kLegendRowHeight;
+  for (LegendEntry& entry : legend_) {
+    entry.y = legendTop_ + entry.y * kLegendRowHeight;
+    if (entry.isScaleBar) {
+      const ScaleBar bar = ChooseScaleBar(options_.metresPerMapUnit / scale);
+      entry.text = bar.label;
+      entry.barLength = bar.length;
+    }
+  }
 }
 
 void Painter::PaintSegments(cairo_t* cr, const MapFrame& frame) {
@@ -393,10 +410,36 @@ void Painter::PaintAddresses(cairo_t* cr, TextSetter& text, const MapFrame& fram
   }
 }
 
+// A bar of the entry's length with a tick at either end, and its length
+// after it.
+void PaintScaleBar(cairo_t* cr, TextSetter& text, const LegendEntry& entry) {
+  if (entry.text.empty()) return;
+  const double middle = entry.y + kLegendRowHeight / 2.0;
+  SetColour(cr, kTextColour);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_width(cr, 3.0);
+  cairo_move_to(cr, entry.x, middle);
+  cairo_line_to(cr, entry.x + entry.barLength, middle);
+  cairo_stroke(cr);
+  cairo_set_line_width(cr, 1.5);
+  for (double x : {entry.x + 0.75, entry.x + entry.barLength - 0.75}) {
+    cairo_move_to(cr, x, middle - 5);
+    cairo_line_to(cr, x, middle + 5);
+  }
+  cairo_stroke(cr);
+  const TextExtent extent = text.Measure(entry.text, kLegendTextSize);
+  cairo_move_to(cr, entry.x + entry.barLength + 6, middle - extent.height / 2);
+  text.Show(cr);
+}
+
 void Painter::PaintLegend(cairo_t* cr, TextSetter& text) {
   for (const LegendEntry& entry : legend_) {
     const double middle = entry.y + kLegendRowHeight / 2.0;
     const Point a{entry.x, middle}, b{entry.x + kSwatchLength, middle};
+    if (entry.isScaleBar) {
+      PaintScaleBar(cr, text, entry);
+      continue;
+    }
     if (entry.isFault) {
       const Point centre{(a.x + b.x) / 2, middle};
       DrawFaultMark(cr, entry.fault, entry.fault == MapFaultKind::duplicate ? a : centre, b, 2.0);

@@ -1,9 +1,10 @@
 #pragma once
 // Draws a map as a picture: each segment a line styled by its class, the
 // street names along their streets, the title at the top, a legend of the
-// classes in use at the bottom, and on request the address ranges and the
-// marks of the map's faults. One drawing code for every format; the
-// graphics and text libraries stay inside this module.
+// classes in use (and a scale bar where the map's unit is known) at the
+// bottom, and on request the address ranges and the marks of the map's
+// faults. One drawing code for every format; the graphics and text
+// libraries stay inside this module.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +26,7 @@ struct DrawOptions {
   bool labels = true;
   bool addresses = false;
   bool check = false;   // mark the faults given
+  double metresPerMapUnit = 0;  // above 0: a scale bar in the legend
   MapStyle style;
 };
 

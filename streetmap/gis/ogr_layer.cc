@@ -1,5 +1,6 @@
 #include "streetmap/gis/ogr_layer.h"
 
+#include "streetmap/gis/georeference.h"
 #include "streetmap/gis/gis_module.h"
 #include "streetmap/gis/line_shaping.h"
 
@@ -27,6 +28,7 @@ namespace {
 constexpr char kLocalSrsWkt[] =
     "LOCAL_CS[\"streetmap map units\",LOCAL_DATUM[\"street map\",32767],"
     "UNIT[\"map unit\",1],AXIS[\"X\",EAST],AXIS[\"Y\",NORTH]]";
+constexpr char kLocalSrsName[] = "streetmap map units";
 constexpr char kMapInfoMetadataPrefix[] = "map_info_";
 
 // Where a format keeps a layer's map information.
@@ -218,6 +220,23 @@ bool IsWgs84LonLat(const OGRSpatialReference& srs) {
   const char* code = srs.GetAuthorityCode(nullptr);
   return authority != nullptr && code != nullptr && EQUAL(authority, "EPSG") &&
          std::strcmp(code, "4326") == 0;
+}
+
+// The system as one line of WKT, as a Shapefile's .prj holds it: WKT 1
+// where it can say the system, else WKT 2. Empty for a street file's map
+// units, which are no place on the earth.
+std::string CompanionWkt(const OGRSpatialReference& srs) {
+  if (srs.IsLocal() && srs.GetName() != nullptr && std::strcmp(srs.GetName(), kLocalSrsName) == 0) return "";
+  GdalErrors quiet;
+  for (const char* format : {"FORMAT=WKT1", "FORMAT=WKT2_2019"}) {
+    const char* const options[] = {format, "MULTILINE=NO", nullptr};
+    char* wkt = nullptr;
+    const bool made = srs.exportToWkt(&wkt, options) == OGRERR_NONE && wkt != nullptr && *wkt != '\0';
+    std::string text = made ? wkt : "";
+    CPLFree(wkt);
+    if (made) return text;
+  }
+  return "";
 }
 
 std::string FormatReal(double value) {
@@ -486,6 +505,9 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
   if (request.assignedSrs.empty()) {
     source.importFromWkt(kLocalSrsWkt);
   } else if (!MakeSrs(request.assignedSrs, "--a-srs", source, error)) {
+    if (!request.assignedSrsFile.empty()) {
+      error = request.assignedSrsFile + ": not a coordinate system (WKT) that GDAL reads";
+    }
     return false;
   }
   source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
@@ -759,6 +781,48 @@ bool IsPlainFilter(OGRFeatureDefn& definition, const std::string& where) {
   return layer->SetAttributeFilter(where.c_str()) == OGRERR_NONE;
 }
 
+// Every vertex of the layer, in longitude and latitude of `lonLat`, into
+// the local metric system of its extent.
+bool ProjectToLocalSystem(const OGRSpatialReference& lonLat, LineLayer& layer, std::string& error) {
+  const Box extent = ExtentOf(layer.features);
+  if (extent.empty) return true;
+  const LocalSystem local = ChooseLocalSystem(extent);
+  OGRSpatialReference target;
+  if (!MakeSrs(local.definition, "the local system", target, error)) return false;
+  GdalErrors errors;
+  if (local.utmZone == 0) target.SetProjCS(local.name.c_str());
+  std::unique_ptr<OGRCoordinateTransformation> transformation(OGRCreateCoordinateTransformation(&lonLat, &target));
+  if (!transformation) {
+    error = GdalMessage(errors, "no transformation to " + local.name);
+    return false;
+  }
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (SourceFeature& feature : layer.features) {
+    for (std::vector<Point>& line : feature.lines) {
+      const std::size_t count = line.size();
+      if (count == 0) continue;
+      xs.resize(count);
+      ys.resize(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        xs[i] = line[i].x;
+        ys[i] = line[i].y;
+      }
+      if (!transformation->Transform(count, xs.data(), ys.data())) {
+        error = "feature " + std::to_string(feature.id) + " cannot be projected into " + local.name;
+        return false;
+      }
+      for (std::size_t i = 0; i < count; ++i) line[i] = Point{xs[i], ys[i]};
+    }
+  }
+  layer.lonLatSystem = layer.srsName;
+  layer.localSystem = local.name + " (" + local.definition + ")";
+  layer.srsName = local.name;
+  layer.srsWkt = CompanionWkt(target);
+  layer.geographic = false;
+  return true;
+}
+
 OGRLayer* ChooseLayer(GDALDataset& dataset, const std::string& requested, std::string& error) {
   if (!requested.empty()) {
     if (OGRLayer* layer = dataset.GetLayerByName(requested.c_str())) return layer;
@@ -902,7 +966,10 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
   for (const auto& [r, field] : addressFields) role(r) = FieldIndex(definition, FieldEntryOf(field));
 
   std::unique_ptr<OGRSpatialReference> source;
-  if (const OGRSpatialReference* srs = layer->GetSpatialRef()) {
+  if (!request.sourceSrs.empty()) {
+    source = std::make_unique<OGRSpatialReference>();
+    if (!MakeSrs(request.sourceSrs, "--s-srs", *source, error)) return false;
+  } else if (const OGRSpatialReference* srs = layer->GetSpatialRef()) {
     source.reset(srs->Clone());
     source->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
   }
@@ -925,6 +992,7 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
   if (placed != nullptr) {
     result.geographic = placed->IsGeographic();
     result.srsName = placed->GetName() ? placed->GetName() : "";
+    result.srsWkt = CompanionWkt(*placed);
   }
 
   if (!request.where.empty() && (!IsPlainFilter(definition, request.where) ||
@@ -1015,6 +1083,10 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
       result.geometryFilter = !probe.Failed();
     }
     layer->SetAttributeFilter(nullptr);
+  }
+  if (request.projectLonLat && result.geographic && !ProjectToLocalSystem(*placed, result, error)) {
+    error = path + ": " + error;
+    return false;
   }
   if (!ReadMapInfoRow(*dataset, *layer, result.mapInfo, error)) {
     error = path + ": " + error;

@@ -30,6 +30,7 @@ struct LayerExport {
   bool overwrite = false;   // replace a layer of that name (and its map information) in `existing`
   std::string driverName;   // from FindOutputDriver
   std::string assignedSrs;  // --a-srs (EPSG code, PROJ string or WKT); empty: map units
+  std::string assignedSrsFile;  // the map's .prj that gave assignedSrs, for messages; empty: --a-srs
   std::string targetSrs;    // --t-srs; empty: no reprojection
   bool withAddresses = false;
   MapInfoRow mapInfo;
@@ -77,6 +78,7 @@ struct LayerImport {
   std::string where;       // --where, an attribute filter in the layer's query language
   std::string nameField;   // --name-field; empty: "name"
   std::string classField;  // --class-field; empty: "class" where the layer has it
+  std::string sourceSrs;   // --s-srs: the layer's system, over its own; empty: its own
   std::string targetSrs;   // --t-srs
   // --bbox: only what lies in the box, lines cut at its edges, in the
   // layer's system before any reprojection; with --bbox-srs the box is in
@@ -86,6 +88,9 @@ struct LayerImport {
   // Told the share of the features read, 0 to 1, where the layer knows
   // their count beforehand; empty: not told.
   std::function<void(double)> progress;
+  // --fit without --t-srs: a layer in longitude and latitude is first
+  // projected into the local metric system of its extent (georeference.h).
+  bool projectLonLat = false;
 };
 
 struct LineLayer {
@@ -93,6 +98,13 @@ struct LineLayer {
   bool exportSchema = false;    // the fields export writes: map units whatever the SRS says
   bool geographic = false;      // longitude and latitude, after --t-srs where given
   std::string srsName;          // for messages; empty when the layer has none
+  // The system of the coordinates read, as WKT (one line, as a Shapefile's
+  // .prj); empty when the layer has none or is in a street file's map units.
+  std::string srsWkt;
+  // The local system the vertices were projected into (projectLonLat), and
+  // the one they came from; empty when they were not.
+  std::string localSystem;
+  std::string lonLatSystem;
   std::optional<MapInfoRow> mapInfo;
   std::string classField;       // the field the classes come from; empty: none, every class 0
   std::string idField;          // the field of the layer's own ids (@id, id, osm_id); empty: none

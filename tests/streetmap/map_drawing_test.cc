@@ -65,6 +65,37 @@ TEST(MapDrawing, OneSegmentLiesWhereTheFrameSaysInItsClassColour) {
   }
 }
 
+// The longest run of pixels of one colour along a row.
+int LongestRun(const Pixels& pixels, int y, Colour colour) {
+  int longest = 0, run = 0;
+  for (int x = 0; x < pixels.width; ++x) {
+    run = pixels.At(x, y) == colour ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// The frame of the segment above, 2.18 pixels per map unit; at 10 metres a
+// unit a pixel is 4.587 metres, so the bar is 500 m (109 pixels; 1 km would
+// be 218, past the 120 a bar may take). It stands in the legend's row,
+// whose middle is 300 - 34 + 8 + 9 = 283.
+TEST(MapDrawing, AMapOfKnownLengthHasAScaleBarInItsLegend) {
+  const StreetMap map = FixtureMap({{0, 0, 100, 100, 3, 0}}, {"MAIN ST"});
+  DrawOptions options;
+  options.width = 400;
+  options.height = 300;
+  options.labels = false;
+  const Pixels plain = DrawPixels(map, options);
+  options.metresPerMapUnit = 10;
+  const Pixels barred = DrawPixels(map, options);
+  EXPECT_LT(LongestRun(plain, 283, kTextColour), 20);
+  EXPECT_NEAR(LongestRun(barred, 283, kTextColour), 500 / (10 / 2.18), 1.5);
+  // The map itself is where it was.
+  for (int y = 0; y < 260; ++y) {
+    for (int x = 0; x < 400; x += 7) ASSERT_EQ(plain.At(x, y), barred.At(x, y)) << x << "," << y;
+  }
+}
+
 TEST(MapDrawing, EveryFormatIsMadeWhole) {
   const StreetMap map = FixtureMap({{0, 0, 100, 100, 3, 0}, {100, 100, 200, 100, 7, 1}}, {"MAIN ST", "OAK AVE"});
   DrawOptions options;

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpPart{"ExportSrs", "export", " --t-srs SRS reproject into this coordinate system (needs --a-srs) "},
         HelpPart{"ExportDefaultLayer", "export", "layer it holds (default: streets) "},
         HelpPart{"ImportUsage", "import", "[--where EXPR] [--name-field FIELD] [--class-field FIELD] [--class-map FILE|osm] [--fit] "
-                                          "[--geotransform X0,Y0,SCALE] [--t-srs SRS]"},
+                                          "[--geotransform X0,Y0,SCALE] [--s-srs SRS] [--t-srs SRS]"},
         HelpPart{"ImportExclusion", "import", "and say how (not with --geotransform) "},
         HelpPart{"InfoEncoding", "info", "any name iconv knows (default: CP437) "},
         HelpPart{"DumpLongOnlyInLine", "dump", "-a, --addresses write"}),
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         MisspeltCase{"ImportOgrWhere", {"import", "in.gpkg", "-o", "out.str", "-where", "class = 1"},
                      "unknown option '-where'; did you mean --where?"},
         MisspeltCase{"ImportOgrSourceSrs", {"import", "in.gpkg", "-o", "out.str", "-s_srs", "EPSG:3006"},
-                     "unknown option '-s_srs'"},
+                     "unknown option '-s_srs'; did you mean --s-srs?"},
         MisspeltCase{"ImportOgrAssignedSrsAfterItsFlag", {"import", "in.gpkg", "-o", "out.str", "-a_srs", "x"},
                      "unknown option '-a_srs'"},
         MisspeltCase{"DrawSwappedLetters", {"draw", "town.str", "-o", "town.png", "--widht", "100"},
