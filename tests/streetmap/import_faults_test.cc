@@ -165,12 +165,17 @@ TEST_F(ImportFaultsTest, LinesOnlyAndTheOfferedWhereGiveTheSameMap) {
   CommandResult skipped = Streetmap(
       {"import", "roads.geojson", "-o", "skipped.str", "--geotransform", transform, "--lines-only"});
   EXPECT_EQ(skipped.status, 0) << skipped.err;
-  EXPECT_EQ(skipped.err, "streetmap: roads.geojson: --lines-only skipped 1 Point, 1 Polygon\n");
+  EXPECT_EQ(skipped.err,
+            "streetmap: roads.geojson: --lines-only skipped 1 Point, 1 Polygon\n"
+            "streetmap: the map's place on the earth is in skipped.prj and skipped.wld, which export, info and "
+            "draw read beside skipped.str\n");
   CommandResult filtered =
       Streetmap({"import", "roads.geojson", "-o", "filtered.str", "--geotransform", transform, "--where",
                  "OGR_GEOMETRY IN ('LINESTRING', 'MULTILINESTRING')"});
   EXPECT_EQ(filtered.status, 0) << filtered.err;
-  EXPECT_EQ(filtered.err, "");
+  EXPECT_EQ(filtered.err,
+            "streetmap: the map's place on the earth is in filtered.prj and filtered.wld, which export, info and "
+            "draw read beside filtered.str\n");
   EXPECT_EQ(dir_.Read("skipped.str"), dir_.Read("filtered.str"));
   // Two segments of Storgatan, one of each part of the unnamed way.
   CommandResult dry = Streetmap(

@@ -97,7 +97,9 @@ TEST_F(ImportShapingTest, BoxSnapAndSimplifyGiveTheRoadsAsFewSegmentsThatMeet) {
   // Torggränd's two vertices round to one map point: a line of one vertex.
   EXPECT_EQ(result.err,
             "streetmap: snapped 1 end point within 2 map units\n"
-            "streetmap: roads.geojson: skipped 1 empty or one-vertex line of 1 feature\n");
+            "streetmap: roads.geojson: skipped 1 empty or one-vertex line of 1 feature\n"
+            "streetmap: the map's place on the earth is in roads.prj and roads.wld, which export, info and draw "
+            "read beside roads.str\n");
   Read read = ReadStreetFile("roads.str");
   const std::vector<std::array<int, 4>> expected = {
       // Cut at x 674025 (unit 50) between vertices 2 and 3, kept where

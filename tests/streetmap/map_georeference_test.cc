@@ -111,10 +111,9 @@ TEST_F(MapGeoreferenceTest, ATownInDegreesIsFittedInItsUtmZoneAndComesBackWithNo
   CommandResult imported = Streetmap({"import", "town.geojson", "-o", "town.str", "--fit"});
   ASSERT_EQ(imported.status, 0) << imported.err;
   // 18.07E lies in zone floor(198.07 / 6) + 1 = 34.
-  EXPECT_EQ(imported.err.rfind("streetmap: projected from longitude and latitude (WGS 84) into WGS 84 / UTM zone "
-                               "34N (EPSG:32634), the local system of the layer's extent\n",
-                               0),
-            0u)
+  EXPECT_NE(imported.err.find("streetmap: projected from longitude and latitude (WGS 84) into WGS 84 / UTM zone "
+                              "34N (EPSG:32634), the local system of the layer's extent\n"),
+            std::string::npos)
       << imported.err;
   EXPECT_NE(imported.err.find("town.prj and town.wld"), std::string::npos) << imported.err;
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"town.geojson", "town.prj", "town.str", "town.wld"}));
@@ -298,7 +297,9 @@ TEST_F(MapGeoreferenceTest, TheFilesBesideTheMapAreTheNewMapsOrNone) {
  "geometry": {"type": "LineString", "coordinates": [[100, 200], [300, 400]]}}]})");
   CommandResult units = Streetmap({"import", "units.geojson", "-o", "town.str"});
   ASSERT_EQ(units.status, 0) << units.err;
-  EXPECT_EQ(units.err, "");
+  EXPECT_EQ(units.err,
+            "streetmap: units.geojson: layer units has no field class: every segment is class 0 (--class-field "
+            "names the field of classes)\n");
   EXPECT_FALSE(dir_.Exists("town.prj") || dir_.Exists("town.wld"));
 
   // A Shapefile's own .prj is never the map's, nor removed for it.
@@ -316,6 +317,8 @@ TEST_F(MapGeoreferenceTest, TheFilesBesideTheMapAreTheNewMapsOrNone) {
   CommandResult beside = Streetmap({"import", "plain.geojson", "-o", "town.str"});
   EXPECT_EQ(beside.status, 1);
   EXPECT_EQ(beside.err,
+            "streetmap: plain.geojson: layer plain has no field class: every segment is class 0 (--class-field "
+            "names the field of classes)\n"
             "streetmap: town.prj: the .prj of the Shapefile town.shp; name the output otherwise, as town.prj goes "
             "beside town.str\n");
   ASSERT_EQ(Streetmap({"import", "units.geojson", "-o", "town.str"}).status, 0);
