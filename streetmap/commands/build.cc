@@ -23,13 +23,17 @@ struct BuildOptions {
   bool addresses = false;
   bool strict = false;
   bool truncate = false;
+  std::string encoding;
+  bool encodingGiven = false;
 };
 
 int RunBuild(const BuildOptions& options) {
   std::vector<std::string> inputs = {options.input};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
+  const TextEncoding encoding = OpenTextEncoding(options.encoding, options.encodingGiven);
   if (!CheckOutput(options.output, kStreetFileOutput, inputs)) return 1;
   MapReading how;
+  how.encoding = encoding.encoding;
   how.strict = options.strict;
   how.cut = options.truncate ? LimitCut::take : LimitCut::refuse;
   how.streetTextOnly = true;
@@ -54,6 +58,7 @@ int RunBuild(const BuildOptions& options) {
 
 void SetUpBuildCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<BuildOptions>();
+  CLI::Option* encoding = AddTextEncodingOption(*command, options->encoding);
   command->add_option("STREETS.txt", options->input, "the street text file")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
   command->add_option("-o,--output", options->output, "the street file to write, or - for standard output")
@@ -65,7 +70,10 @@ void SetUpBuildCommand(CLI::App* command, int& status) {
                     "leave out the lines past the " + std::to_string(street::kSegmentCapacity) + "-segment or the " +
                         std::to_string(street::kNameCapacity) +
                         "-name limit, as mapgen does, with a warning (otherwise an error)");
-  command->callback([options, &status] { status = RunBuild(*options); });
+  command->callback([options, encoding, &status] {
+    options->encodingGiven = encoding->count() > 0;
+    status = RunBuild(*options);
+  });
 }
 
 }  // namespace streetmap

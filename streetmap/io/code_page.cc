@@ -139,6 +139,20 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
   return checked;
 }
 
+bool CodePage::ToUtf8Exactly(std::string_view bytes, std::string& utf8, std::size_t& badOffset) const {
+  if (converters_->asciiIsItself && IsAscii(bytes)) {
+    utf8.assign(bytes);
+    return true;
+  }
+  utf8.clear();
+  bool stopped = false;
+  const std::size_t done = Convert(converters_->toUtf8, bytes, utf8, stopped);
+  if (stopped) badOffset = done;
+  return !stopped;
+}
+
+bool CodePage::KeepsAscii() const { return converters_->asciiIsItself; }
+
 bool CodePage::FromUtf8(std::string_view utf8, std::string& bytes, std::size_t& badOffset) const {
   if (converters_->asciiIsItself && IsAscii(utf8)) {
     bytes.assign(utf8);
