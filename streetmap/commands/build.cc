@@ -58,7 +58,6 @@ int RunBuild(const BuildOptions& options) {
 
 void SetUpBuildCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<BuildOptions>();
-  CLI::Option* encoding = AddTextEncodingOption(*command, options->encoding);
   command->add_option("STREETS.txt", options->input, "the street text file")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
   command->add_option("-o,--output", options->output, "the street file to write, or - for standard output")
@@ -70,6 +69,7 @@ void SetUpBuildCommand(CLI::App* command, int& status) {
                     "leave out the lines past the " + std::to_string(street::kSegmentCapacity) + "-segment or the " +
                         std::to_string(street::kNameCapacity) +
                         "-name limit, as mapgen does, with a warning (otherwise an error)");
+  CLI::Option* encoding = AddTextEncodingOption(*command, options->encoding);
   command->callback([options, encoding, &status] {
     options->encodingGiven = encoding->count() > 0;
     status = RunBuild(*options);

@@ -43,9 +43,9 @@ int RunCheck(const CheckOptions& options) {
 
 void SetUpCheckCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<CheckOptions>();
-  CLI::Option* encoding = AddTextEncodingOption(*command, options->encoding);
   command->add_option("FILE", options->input, "a street text file or a street file")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
+  CLI::Option* encoding = AddTextEncodingOption(*command, options->encoding);
   command->callback([options, encoding, &status] {
     options->encodingGiven = encoding->count() > 0;
     status = RunCheck(*options);
