@@ -241,9 +241,7 @@ CLI::Option* AddEncodingOption(CLI::App& command, std::string& name) {
 
 CLI::Option* AddTextEncodingOption(CLI::App& command, std::string& name) {
   return command
-      .add_option("--encoding", name,
-                  std::string("the encoding of the street text, such as UTF-8: its names are converted to ") +
-                      kDefaultCodePage + " (default: " + kDefaultCodePage + ", the bytes as they are)")
+      .add_option("--encoding", name, std::string("the street text's encoding (default: ") + kDefaultCodePage + ")")
       ->type_name("NAME");
 }
 

@@ -128,9 +128,7 @@ TEST_F(StreetmapTest, CheckHelp) {
             "Options:\n"
             "  -h, --help              print this help and exit\n"
             "  -i, --map-info MAPINFO  map information file (title and parameters)\n"
-            "      --encoding NAME     the encoding of the street text, such as UTF-8: its\n"
-            "                          names are converted to CP437 (default: CP437, the\n"
-            "                          bytes as they are)\n");
+            "      --encoding NAME     the street text's encoding (default: CP437)\n");
   EXPECT_EQ(result.err, "");
 }
 
