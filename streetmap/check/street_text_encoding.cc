@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
+#include "common/street_text_codec.h"
 #include "common/text_utils.h"
 #include "streetmap/check/check_text.h"
 
@@ -39,16 +41,21 @@ std::string Hex(uint32_t value, const char* format) {
   return text;
 }
 
-// The errors of one line, at a column counted in characters.
+// The errors of one line, at a column counted in characters, kept until
+// the line is done and then given in the order of their columns.
 struct LinePlace {
   const std::string& fileName;
-  DiagnosticList& report;
   int line;
-  int errors = 0;
+  std::vector<Diagnostic> errors;
 
   void Error(std::size_t charactersBefore, std::string message) {
-    report.Add({fileName, line, static_cast<int>(charactersBefore) + 1, Severity::error, std::move(message), -1});
-    ++errors;
+    errors.push_back({fileName, line, static_cast<int>(charactersBefore) + 1, Severity::error, std::move(message), -1});
+  }
+  int Report(DiagnosticList& report) {
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.column < b.column; });
+    for (Diagnostic& error : errors) report.Add(std::move(error));
+    return static_cast<int>(errors.size());
   }
 };
 
@@ -117,10 +124,10 @@ int ConvertStreetText(std::string_view text, const std::string& fileName, const 
       converted += line;
       continue;
     }
-    LinePlace at{fileName, report, lineNumber};
+    LinePlace at{fileName, lineNumber, {}};
     Decode(line, from, lineNumber == 1, utf8, at);
     Encode(utf8, to, converted, at);
-    errors += at.errors;
+    errors += at.Report(report);
   }
   return errors;
 }
@@ -140,7 +147,9 @@ void WarnOfUtf8Text(std::string_view text, const std::string& fileName, std::str
   const std::string_view before = text.substr(0, first);
   const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
   const int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t column = Characters(before.substr(std::max(lineStart, mark)));
+  // On a line too long for the reading, at the place where it is cut.
+  const std::size_t column =
+      std::min<std::size_t>(Characters(before.substr(std::max(lineStart, mark))), street::kStreetLineMaxLength);
   report.Add({fileName, line, static_cast<int>(column) + 1, Severity::warning,
               "the text is UTF-8 (its first character of more than one byte stands here), but it is read as bytes "
               "of " + std::string(codePageName) + ", each such character as two or more others: give --encoding "

@@ -32,8 +32,9 @@ struct StreetTextEncoding {
 int ConvertStreetText(std::string_view text, const std::string& fileName, const CodePage& from, const CodePage& to,
                       std::string& converted, DiagnosticList& report);
 
-// One warning, at the first character of more than one byte, when the text
-// is valid UTF-8 and holds one besides a byte-order mark at its start (which
+// One warning, at the first character of more than one byte (on a line
+// too long for the reading: where the reading cuts it), when the text is
+// valid UTF-8 and holds one besides a byte-order mark at its start (which
 // the reading refuses on its own): read as bytes of `codePageName`, each
 // such character is stored as two or more others.
 void WarnOfUtf8Text(std::string_view text, const std::string& fileName, std::string_view codePageName,
