@@ -180,7 +180,8 @@ void CheckAddressPart(std::string_view part, std::size_t partOffset, const stree
     if (k % 2 == 0) {
       CheckAddressNumber(word, offset(k), at);
     } else if (word.size() > street::kSuffixSize - 1) {
-      at.Warn(offset(k), "suffix " + QuotedMapText(word) + " is cut to " + QuotedMapText(word.substr(0, street::kSuffixSize - 1)));
+      at.Warn(offset(k), "suffix " + QuotedMapText(word) + " is cut to " +
+                             QuotedMapText(word.substr(0, street::kSuffixSize - 1)));
     }
   }
   const std::string_view zip = words[4].Of(part);
@@ -189,7 +190,8 @@ void CheckAddressPart(std::string_view part, std::size_t partOffset, const stree
     at.Warn(offset(4), "zip code " + QuotedMapText(zip) + " is not a number");
   }
   if (zip.size() > street::kZipCodeSize - 1) {
-    at.Warn(offset(4), "zip code " + QuotedMapText(zip) + " is cut to " + QuotedMapText(zip.substr(0, street::kZipCodeSize - 1)));
+    at.Warn(offset(4), "zip code " + QuotedMapText(zip) + " is cut to " +
+                           QuotedMapText(zip.substr(0, street::kZipCodeSize - 1)));
   }
   if (words[5].start < part.size()) {
     std::string_view rest = part.substr(words[5].start);

@@ -119,8 +119,10 @@ TEST(StreetTextEncoding, WhatCp437LacksIsRefusedAtItsLineAndColumn) {
       {"a sequence past U+10FFFF at the end of the text, after a character CP437 lacks",
        "0 0 1 1 3 \xC5\x91\xF7\xB7\xB7\xB7", "0 0 1 1 3 ?????",
        {"streets.txt:1:11: error: the character \"\xC5\x91\" (U+0151) is not in CP437" + lacks,
-        "streets.txt:1:12: error: byte 0xF7 is not UTF-8 text", "streets.txt:1:13: error: byte 0xB7 is not UTF-8 text",
-        "streets.txt:1:14: error: byte 0xB7 is not UTF-8 text", "streets.txt:1:15: error: byte 0xB7 is not UTF-8 text"}},
+        "streets.txt:1:12: error: byte 0xF7 is not UTF-8 text",
+        "streets.txt:1:13: error: byte 0xB7 is not UTF-8 text",
+        "streets.txt:1:14: error: byte 0xB7 is not UTF-8 text",
+        "streets.txt:1:15: error: byte 0xB7 is not UTF-8 text"}},
       {"a character cut short at the end of the text", "0 0 1 1 3 AB\xC3", "0 0 1 1 3 AB?",
        {"streets.txt:1:13: error: byte 0xC3 is not UTF-8 text"}},
   };
