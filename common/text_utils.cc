@@ -77,10 +77,6 @@ std::size_t VisibleForm(unsigned char byte, char (&form)[5]) {
   return length;
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at `at`, 0 for none; the
-// code point into `code`.
 std::size_t Utf8Sequence(std::string_view bytes, std::size_t at, uint32_t& code) {
   const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char first = byteAt(at);
@@ -103,8 +99,6 @@ std::size_t Utf8Sequence(std::string_view bytes, std::size_t at, uint32_t& code)
   if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return length;
 }
-
-}  // namespace
 
 std::string VisibleValue(std::string_view bytes, std::size_t maxBytes) {
   std::size_t cut = bytes.size();

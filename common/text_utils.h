@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,10 @@ std::string_view FieldText(const char* field, std::size_t size);
 
 // The UTF-8 form of U+FEFF, which some editors put at the start of a file.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The length of the well-formed UTF-8 sequence of two to four bytes at
+// `at`, 0 for none (an ASCII byte included); its code point into `code`.
+std::size_t Utf8Sequence(std::string_view bytes, std::size_t at, uint32_t& code);
 
 // The visible form of one byte into `form`, zero-terminated, as cat -v
 // shows a control character: ^@ to ^_ for 0 to 31 (but the tab), ^? for

@@ -13,7 +13,11 @@ namespace streetmap {
 // A value of a file in double quotes, as street::VisibleValue shows it:
 // control bytes visible, cut after 80 bytes with its length said.
 std::string Quoted(std::string_view text);
-// One character in single quotes, shown as Quoted shows it.
+// A value of a map's file (a street name, a suffix, a title): its bytes
+// are characters of the code page of street files (kDefaultCodePage), shown
+// in UTF-8 in double quotes as Quoted shows them.
+std::string QuotedMapText(std::string_view bytes);
+// One byte of a map's file, a character of that code page, in single quotes.
 std::string Character(char c);
 
 // The integer at `pos` as the scans read it (whitespace skipped, an

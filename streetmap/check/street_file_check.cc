@@ -116,7 +116,7 @@ void CheckNames(const StreetMap& map, const Reporter& out) {
   }
   for (int n = 0; n < nameCount; ++n) {
     const std::string_view name = street::FieldText(map.names->entries[n], street::kNameEntrySize);
-    const std::string entry = "name entry " + std::to_string(n) + " " + Quoted(name);
+    const std::string entry = "name entry " + std::to_string(n) + " " + QuotedMapText(name);
     if (!used[n]) out.Warn(entry + " is used by no segment: a rebuild from its street text drops it");
     if (name.find('"') != std::string_view::npos) {
       out.Warn(entry + " holds a double quote: its street text line reads back as a ditto mark");
@@ -139,7 +139,7 @@ void CheckTitle(std::string_view bytes, const StreetMap& map, const Reporter& ou
   const std::string_view text = block.substr(0, block.find('\0'));
   const std::size_t cr = text.find('\r');
   if (cr != std::string_view::npos) {
-    out.Warn("the title holds a carriage return: it is cut there, and " + Quoted(text.substr(cr + 1)) +
+    out.Warn("the title holds a carriage return: it is cut there, and " + QuotedMapText(text.substr(cr + 1)) +
              " after it is dropped");
   }
   const std::size_t length = std::strlen(info.title);
@@ -187,12 +187,12 @@ void CheckAddressRecord(const street::AddressRecord& record, int segment, const 
     allDots = allDots && !value.empty() && value[0] == '.';
     blank = blank && (value.empty() || value == ".");
     if (value.size() == text.size) {
-      out.Warn(SegmentName(segment) + "the " + text.name + " " + Quoted(value) +
+      out.Warn(SegmentName(segment) + "the " + text.name + " " + QuotedMapText(value) +
                    " fills its field without a zero byte: its street text reads back as " +
-                   Quoted(value.substr(0, text.size - 1)), segment);
+                   QuotedMapText(value.substr(0, text.size - 1)), segment);
     }
     if (std::any_of(value.begin(), value.end(), street::IsWhitespace)) {
-      out.Warn(SegmentName(segment) + "the " + text.name + " " + Quoted(value) +
+      out.Warn(SegmentName(segment) + "the " + text.name + " " + QuotedMapText(value) +
                    " holds whitespace, which mapdump takes out", segment);
     }
   }

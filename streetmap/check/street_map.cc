@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "common/street_file_codec.h"
 #include "common/text_numbers.h"
@@ -32,7 +33,7 @@ void AppendPoint(int16_t x, int16_t y, std::string& out) {
 
 std::string NameOf(const StreetMap& map, int entry) {
   if (entry < 0 || entry >= map.NameCount()) return "\"\"";
-  return Quoted(street::FieldText(map.names->entries[entry], street::kNameEntrySize));
+  return QuotedMapText(street::FieldText(map.names->entries[entry], street::kNameEntrySize));
 }
 
 // The whole-map faults as warnings: on a street text at the segment's line
@@ -140,10 +141,20 @@ StreetMap EmptyStreetMap() {
 
 StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
                             const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
-                            DiagnosticList& report, LimitCut cut) {
+                            DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding) {
   StreetMap map = EmptyStreetMap();
   map.source = MapSourceKind::streetText;
   if (RefuseGisFile(streetText, textFileName, report)) return map;
+  // What the conversion finds, before the reading's own diagnostics of the
+  // same line.
+  DiagnosticList conversion;
+  std::string converted;
+  if (encoding.from != nullptr) {
+    ConvertStreetText(streetText, textFileName, *encoding.from, *encoding.to, converted, conversion);
+    streetText = converted;
+  } else if (encoding.warnOfUtf8) {
+    WarnOfUtf8Text(streetText, textFileName, kDefaultCodePage, conversion);
+  }
   std::vector<SegmentColumns> columns;
   DiagnosticList lines;
   CheckStreetText(streetText, textFileName, map, columns, lines, cut);
@@ -151,6 +162,13 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
   // whole map found at it. Both come in line order, so the faults go
   // straight through, each after the line diagnostics up to its line.
   std::vector<Diagnostic> lineItems = std::move(lines).TakeItems();
+  if (!conversion.Items().empty()) {
+    std::vector<Diagnostic> merged;
+    merged.reserve(conversion.Items().size() + lineItems.size());
+    std::merge(conversion.Items().begin(), conversion.Items().end(), lineItems.begin(), lineItems.end(),
+               std::back_inserter(merged), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    lineItems = std::move(merged);
+  }
   auto next = lineItems.begin();
   DiagnosticList faults([&](Diagnostic&& fault) {
     for (; next != lineItems.end() && next->line <= fault.line; ++next) report.Add(std::move(*next));
@@ -158,7 +176,15 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
   });
   ReportMapFaults(map, &columns, textFileName, faults);
   for (; next != lineItems.end(); ++next) report.Add(std::move(*next));
-  if (mapInfoText.has_value()) map.info = CheckMapInfo(*mapInfoText, mapInfoFileName, report);
+  if (mapInfoText.has_value()) {
+    std::string_view infoText = *mapInfoText;
+    std::string convertedInfo;
+    if (encoding.from != nullptr) {
+      ConvertStreetText(infoText, mapInfoFileName, *encoding.from, *encoding.to, convertedInfo, report);
+      infoText = convertedInfo;
+    }
+    map.info = CheckMapInfo(infoText, mapInfoFileName, report);
+  }
   return map;
 }
 
@@ -174,9 +200,9 @@ StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName,
 
 StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
-                       DiagnosticList& report, LimitCut cut) {
+                       DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding) {
   if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report);
-  return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report, cut);
+  return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report, cut, encoding);
 }
 
 }  // namespace streetmap

@@ -11,6 +11,7 @@
 #include "common/address_record.h"
 #include "common/street_tables.h"
 #include "streetmap/check/diagnostics.h"
+#include "streetmap/check/street_text_encoding.h"
 
 namespace streetmap {
 
@@ -47,11 +48,13 @@ StreetMap EmptyStreetMap();
 // the map information file's bytes when given (std::nullopt: the defaults).
 // Every problem found goes to `report` (errors are what mapgen refuses,
 // warnings what it accepts but changes or drops; lines past a limit as
-// `cut` says). The map is usable only when no error was reported.
+// `cut` says). Both files are first converted as `encoding` says, the
+// errors of the conversion and its warning in line order with the rest.
+// The map is usable only when no error was reported.
 StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
                             const std::optional<std::string_view>& mapInfoText,
                             const std::string& mapInfoFileName, DiagnosticList& report,
-                            LimitCut cut = LimitCut::refuse);
+                            LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {});
 
 // Reads a street file's bytes (version 1.0 or 2.0) into a map, the address
 // tail included. Errors are what mapdump refuses; warnings what it changes.
@@ -66,10 +69,10 @@ bool IsStreetFile(std::string_view bytes);
 // Either of the two: a street file when IsStreetFile, every other file as
 // a street text, so that a command takes both kinds. A GIS file
 // (GisFileKind) is refused with one error that names it, by each of the
-// three readers. `cut` is that of a street text.
+// three readers. `cut` and `encoding` are those of a street text.
 StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        const std::optional<std::string_view>& mapInfoText,
                        const std::string& mapInfoFileName, DiagnosticList& report,
-                       LimitCut cut = LimitCut::refuse);
+                       LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {});
 
 }  // namespace streetmap

@@ -180,21 +180,23 @@ void CheckAddressPart(std::string_view part, std::size_t partOffset, const stree
     if (k % 2 == 0) {
       CheckAddressNumber(word, offset(k), at);
     } else if (word.size() > street::kSuffixSize - 1) {
-      at.Warn(offset(k), "suffix " + Quoted(word) + " is cut to " + Quoted(word.substr(0, street::kSuffixSize - 1)));
+      at.Warn(offset(k), "suffix " + QuotedMapText(word) + " is cut to " +
+                             QuotedMapText(word.substr(0, street::kSuffixSize - 1)));
     }
   }
   const std::string_view zip = words[4].Of(part);
   const bool digits = std::all_of(zip.begin(), zip.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!digits && zip != ".") {
-    at.Warn(offset(4), "zip code " + Quoted(zip) + " is not a number");
+    at.Warn(offset(4), "zip code " + QuotedMapText(zip) + " is not a number");
   }
   if (zip.size() > street::kZipCodeSize - 1) {
-    at.Warn(offset(4), "zip code " + Quoted(zip) + " is cut to " + Quoted(zip.substr(0, street::kZipCodeSize - 1)));
+    at.Warn(offset(4), "zip code " + QuotedMapText(zip) + " is cut to " +
+                           QuotedMapText(zip.substr(0, street::kZipCodeSize - 1)));
   }
   if (words[5].start < part.size()) {
     std::string_view rest = part.substr(words[5].start);
     while (!rest.empty() && IsWhitespace(rest.back())) rest.remove_suffix(1);
-    at.Warn(offset(5), "text after the zip code is ignored: " + Quoted(rest));
+    at.Warn(offset(5), "text after the zip code is ignored: " + QuotedMapText(rest));
   }
 }
 
@@ -297,7 +299,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
     std::string_view rest = text.substr(cut, nameEnd > cut ? nameEnd - cut : 0);
     while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
     if (!rest.empty() && rest[0] == '\r') {
-      at.Warn(cut, "the street name ends at a carriage return: " + Quoted(rest.substr(1)) + " is dropped");
+      at.Warn(cut, "the street name ends at a carriage return: " + QuotedMapText(rest.substr(1)) + " is dropped");
     }
   }
   if (parsed.ditto) {
@@ -305,7 +307,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
     while (!name.empty() && IsWhitespace(name.back())) name.remove_suffix(1);
     if (name != "\"") {
       at.Warn(nameStart + parsed.name.find(street::kDittoMark),
-              "street name " + Quoted(parsed.name) +
+              "street name " + QuotedMapText(parsed.name) +
                   " holds a double quote and is read as a ditto mark: the segment takes the name of the line before");
     }
   }

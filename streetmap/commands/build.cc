@@ -23,13 +23,17 @@ struct BuildOptions {
   bool addresses = false;
   bool strict = false;
   bool truncate = false;
+  std::string encoding;
+  bool encodingGiven = false;
 };
 
 int RunBuild(const BuildOptions& options) {
   std::vector<std::string> inputs = {options.input};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
+  const TextEncoding encoding = OpenTextEncoding(options.encoding, options.encodingGiven);
   if (!CheckOutput(options.output, kStreetFileOutput, inputs)) return 1;
   MapReading how;
+  how.encoding = encoding.encoding;
   how.strict = options.strict;
   how.cut = options.truncate ? LimitCut::take : LimitCut::refuse;
   how.streetTextOnly = true;
@@ -65,7 +69,11 @@ void SetUpBuildCommand(CLI::App* command, int& status) {
                     "leave out the lines past the " + std::to_string(street::kSegmentCapacity) + "-segment or the " +
                         std::to_string(street::kNameCapacity) +
                         "-name limit, as mapgen does, with a warning (otherwise an error)");
-  command->callback([options, &status] { status = RunBuild(*options); });
+  CLI::Option* encoding = AddTextEncodingOption(*command, options->encoding);
+  command->callback([options, encoding, &status] {
+    options->encodingGiven = encoding->count() > 0;
+    status = RunBuild(*options);
+  });
 }
 
 }  // namespace streetmap

@@ -15,6 +15,8 @@ namespace {
 struct CheckOptions {
   std::string input;
   std::string mapInfo;
+  std::string encoding;
+  bool encodingGiven = false;
 };
 
 std::string Count(int count, const char* word) {
@@ -22,8 +24,11 @@ std::string Count(int count, const char* word) {
 }
 
 int RunCheck(const CheckOptions& options) {
+  const TextEncoding encoding = OpenTextEncoding(options.encoding, options.encodingGiven);
+  MapReading how;
+  how.encoding = encoding.encoding;
   MapReadingCounts counts;
-  LoadMap(options.input, options.mapInfo, {}, &counts);
+  LoadMap(options.input, options.mapInfo, how, &counts);
   if (!counts.read) return 1;
   const int errors = counts.errors;
   const int warnings = counts.warnings;
@@ -40,7 +45,11 @@ void SetUpCheckCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<CheckOptions>();
   command->add_option("FILE", options->input, "a street text file or a street file")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
-  command->callback([options, &status] { status = RunCheck(*options); });
+  CLI::Option* encoding = AddTextEncodingOption(*command, options->encoding);
+  command->callback([options, encoding, &status] {
+    options->encodingGiven = encoding->count() > 0;
+    status = RunCheck(*options);
+  });
 }
 
 }  // namespace streetmap

@@ -79,8 +79,9 @@ std::optional<StreetMap> LoadMap(const std::string& path, const std::string& map
   outcome.read = true;
   std::optional<std::string_view> mapInfoText;
   if (mapInfo) mapInfoText = *mapInfo;
-  StreetMap map = how.streetTextOnly ? ReadStreetTextMap(bytes, path, mapInfoText, mapInfoPath, report, how.cut)
-                                     : ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report, how.cut);
+  StreetMap map = how.streetTextOnly
+                      ? ReadStreetTextMap(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding)
+                      : ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding);
   printer.Flush();
   outcome.errors = report.ErrorCount() + (how.strict ? report.WarningCount() : 0);
   outcome.warnings = how.strict ? 0 : report.WarningCount();
@@ -138,6 +139,25 @@ std::unique_ptr<CodePage> OpenCodePage(const std::string& name) {
   std::unique_ptr<CodePage> codePage = CodePage::Open(name, error);
   if (!codePage) UsageError(error);
   return codePage;
+}
+
+TextEncoding OpenTextEncoding(const std::string& name, bool given) {
+  TextEncoding opened;
+  opened.encoding.warnOfUtf8 = !given;
+  std::string upper = name;
+  street::UpperCase(upper.data());
+  std::string codePage = kDefaultCodePage;
+  street::UpperCase(codePage.data());
+  if (!given || upper == codePage) return opened;
+  opened.from = OpenCodePage(name);
+  if (!opened.from->KeepsAscii()) {
+    UsageError("--encoding " + street::VisibleValue(name) +
+               ": a street text's digits, blanks and line ends are ASCII, which this encoding does not keep");
+  }
+  opened.to = OpenCodePage(kDefaultCodePage);
+  opened.encoding.from = opened.from.get();
+  opened.encoding.to = opened.to.get();
+  return opened;
 }
 
 namespace {
@@ -217,6 +237,12 @@ CLI::Option* AddEncodingOption(CLI::App& command, std::string& name) {
       .add_option("--encoding", name, "the code page of the names and the title: any name iconv knows")
       ->type_name("NAME")
       ->capture_default_str();
+}
+
+CLI::Option* AddTextEncodingOption(CLI::App& command, std::string& name) {
+  return command
+      .add_option("--encoding", name, std::string("the street text's encoding (default: ") + kDefaultCodePage + ")")
+      ->type_name("NAME");
 }
 
 }  // namespace streetmap

@@ -81,6 +81,8 @@ struct MapReading {
   // the map, its diagnostics printed before the map's (draw's style
   // table); false when it could not be read, its reason printed.
   std::function<bool(DiagnosticList&)> readBefore;
+  // How a street text's bytes stand to the map's code page.
+  StreetTextEncoding encoding;
 };
 
 // What came of a reading: whether every file could be read, and the
@@ -123,6 +125,20 @@ bool WriteStandardOutput(std::string_view bytes);
 // usage error.
 std::unique_ptr<CodePage> OpenCodePage(const std::string& name);
 
+// The code pages of build's and check's --encoding, open for the reading.
+struct TextEncoding {
+  std::unique_ptr<CodePage> from;
+  std::unique_ptr<CodePage> to;
+  StreetTextEncoding encoding;
+};
+
+// The street text's encoding `name`, converted to the code page of street
+// files; a name iconv does not know, or one of an encoding that does not
+// keep ASCII, is a usage error. Without the option (`given` false) or with
+// that code page itself, the bytes are taken as they are (without the
+// option: with the warning for a text of UTF-8).
+TextEncoding OpenTextEncoding(const std::string& name, bool given);
+
 // The check of an option that takes a whole number from `min` to `max`:
 // decimal digits with an optional sign, nothing else (CLI11 alone would
 // take 0x10 for 16 and 010 for 8). A value refused says why ("1e3: not a
@@ -134,5 +150,7 @@ CLI::Validator WholeNumberFrom(long long min, long long max);
 // Options that several subcommands take, each with its help text.
 CLI::Option* AddMapInfoInput(CLI::App& command, std::string& path);
 CLI::Option* AddEncodingOption(CLI::App& command, std::string& name);
+// The encoding of a street text, converted to the code page of street files.
+CLI::Option* AddTextEncodingOption(CLI::App& command, std::string& name);
 
 }  // namespace streetmap

@@ -40,6 +40,7 @@ struct DrawArguments {
   std::string style;
   bool noLabels = false;
   std::string encoding = kDefaultCodePage;
+  bool encodingGiven = false;
   bool addresses = false;
   bool check = false;
 };
@@ -110,6 +111,8 @@ int RunDraw(const DrawArguments& a) {
 
   MapReading how;
   how.shown = a.check ? Shown::all : Shown::errorsOnly;
+  // A street text's names are drawn from the code page named, as they stand.
+  how.encoding.warnOfUtf8 = !a.encodingGiven;
   if (!a.style.empty()) {
     how.readBefore = [&](DiagnosticList& report) {
       std::string styleBytes;
@@ -195,11 +198,14 @@ void SetUpDrawCommand(CLI::App* command, int& status) {
   command->add_option("--style", arguments->style, "style table: one line per class, CLASS #RRGGBB WIDTH")
       ->type_name("FILE");
   command->add_flag("--no-labels", arguments->noLabels, "leave out the street names");
-  AddEncodingOption(*command, arguments->encoding);
+  CLI::Option* encoding = AddEncodingOption(*command, arguments->encoding);
   command->add_flag("-a,--addresses", arguments->addresses, "the address range at each end of a segment");
   command->add_flag("--check", arguments->check,
                     "mark zero-length segments, duplicates and end points that meet nothing");
-  command->callback([arguments, &status] { status = RunDraw(*arguments); });
+  command->callback([arguments, encoding, &status] {
+    arguments->encodingGiven = encoding->count() > 0;
+    status = RunDraw(*arguments);
+  });
 }
 
 }  // namespace streetmap

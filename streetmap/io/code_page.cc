@@ -60,6 +60,19 @@ std::size_t Convert(iconv_t converter, std::string_view in, std::string& out, bo
   return in.size() - inLeft;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text.substr(at));
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// The most bytes that one character takes in the encodings iconv knows
+// that keep ASCII (UTF-8, GB18030, EUC-TW).
+constexpr std::size_t kLongestCharacter = 4;
+
 bool IsAscii(std::string_view text) {
   unsigned char all = 0;
   for (char c : text) all |= static_cast<unsigned char>(c);
@@ -138,6 +151,42 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
   }
   return checked;
 }
+
+bool CodePage::ToUtf8Exactly(std::string_view bytes, std::string& utf8, std::size_t& badOffset) const {
+  if (converters_->asciiIsItself && IsAscii(bytes)) {
+    utf8.assign(bytes);
+    return true;
+  }
+  utf8.clear();
+  bool stopped = false;
+  const std::size_t done = Convert(converters_->toUtf8, bytes, utf8, stopped);
+  if (IsValidUtf8(utf8)) {
+    if (stopped) badOffset = done;
+    return !stopped;
+  }
+  // The converter let through what is no character (glibc's UTF-8 takes
+  // F7 B7 B7 B7, past U+10FFFF): the bytes again one character at a time,
+  // each the shortest run of bytes that gives valid UTF-8.
+  utf8.clear();
+  std::string one;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t length = 1;
+    for (; length <= kLongestCharacter && length <= bytes.size() - at; ++length) {
+      one.clear();
+      Convert(converters_->toUtf8, bytes.substr(at, length), one, stopped);
+      if (!stopped && !one.empty() && IsValidUtf8(one)) break;
+    }
+    if (length > kLongestCharacter || length > bytes.size() - at) {
+      badOffset = at;
+      return false;
+    }
+    utf8 += one;
+    at += length;
+  }
+  return true;
+}
+
+bool CodePage::KeepsAscii() const { return converters_->asciiIsItself; }
 
 bool CodePage::FromUtf8(std::string_view utf8, std::string& bytes, std::size_t& badOffset) const {
   if (converters_->asciiIsItself && IsAscii(utf8)) {

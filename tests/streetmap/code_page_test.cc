@@ -99,6 +99,40 @@ TEST(CodePage, AsciiIsConvertedByCodePagesWhoseAsciiDiffers) {
   }
 }
 
+// The strict reading of a street text's encoding: what it does not define
+// is refused at its byte offset, the bytes before it converted.
+TEST(CodePage, ToUtf8ExactlyRefusesWhatTheEncodingDoesNotDefine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool whole;
+    std::size_t bad;
+    std::string before;  // the UTF-8 of the bytes before it, or of all
+  };
+  const Case cases[] = {
+      {"UTF-8", "SVEAV\xC3\x84GEN", true, 0, "SVEAV\xC3\x84GEN"},
+      {"UTF-8", "M\x81HLE", false, 1, "M"},                              // a lone continuation byte
+      {"UTF-8", "AB\xC3", false, 2, "AB"},                               // cut short
+      {"UTF-8", "A\xF7\xB7\xB7\xB7", false, 1, "A"},                      // past U+10FFFF, at the end
+      {"UTF-8", "\xC3\xA9\xF4\x90\x80\x80Z", false, 2, "\xC3\xA9"},       // past U+10FFFF, inside
+      {"CP437", "M\x81HLE", true, 0, "M\xC3\xBCHLE"},                     // every byte is a character
+      {"ASCII", "CAF\x82", false, 3, "CAF"},
+  };
+  for (const Case& c : cases) {
+    std::string utf8;
+    std::size_t bad = 99;
+    EXPECT_EQ(Open(c.name)->ToUtf8Exactly(c.bytes, utf8, bad), c.whole) << c.name << " " << c.before;
+    if (!c.whole) {
+      EXPECT_EQ(bad, c.bad) << c.name << " " << c.before;
+    }
+    EXPECT_EQ(utf8, c.before) << c.name;
+  }
+  EXPECT_TRUE(Open("CP437")->KeepsAscii());
+  EXPECT_TRUE(Open("UTF-8")->KeepsAscii());
+  EXPECT_FALSE(Open("UTF-16")->KeepsAscii());
+  EXPECT_FALSE(Open("IBM037")->KeepsAscii());
+}
+
 TEST(CodePage, AnUnknownNameIsRefusedWithTheReason) {
   std::string error;
   EXPECT_EQ(CodePage::Open("NO-SUCH-PAGE", error), nullptr);

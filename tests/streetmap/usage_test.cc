@@ -120,14 +120,15 @@ TEST_F(StreetmapTest, CheckHelp) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
             "check a street text file or a street file and list every problem\n"
-            "Usage: streetmap check FILE [-i MAPINFO]\n"
+            "Usage: streetmap check FILE [-i MAPINFO] [--encoding NAME]\n"
             "\n"
             "Arguments:\n"
             "  FILE                    a street text file or a street file\n"
             "\n"
             "Options:\n"
             "  -h, --help              print this help and exit\n"
-            "  -i, --map-info MAPINFO  map information file (title and parameters)\n");
+            "  -i, --map-info MAPINFO  map information file (title and parameters)\n"
+            "      --encoding NAME     the street text's encoding (default: CP437)\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     Streetmap, HelpParts,
     ::testing::Values(
         HelpPart{"BuildUsage", "build", "Usage: streetmap build STREETS.txt [-i MAPINFO] -o OUT.str [-a] [--strict] "
-                                        "[--truncate] Arguments:"},
+                                        "[--truncate] [--encoding NAME] Arguments:"},
         HelpPart{"DrawUsage", "draw",
                  "Usage: streetmap draw MAP [-i MAPINFO] -o OUT.png [-f FORMAT] [--width N] [--height N] [--y-down] "
                  "[--style FILE] [--no-labels] [--encoding NAME] [-a] [--check] Arguments:"},
