@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -124,6 +125,8 @@ void MarkRun(const std::vector<Point>& line, std::size_t first, std::size_t last
     std::size_t at = from;
     for (std::size_t v = from + 1; v < to; ++v) {
       double distance = DistanceToSegment(line[v], line[from], line[to]);
+      // Coordinates so far apart that the arithmetic overflows: keep the vertex.
+      if (std::isnan(distance)) distance = std::numeric_limits<double>::infinity();
       if (distance > furthest) {
         furthest = distance;
         at = v;

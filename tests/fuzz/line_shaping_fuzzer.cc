@@ -158,7 +158,10 @@ void CheckSimplify(std::vector<SourceFeature>& features, double tolerance) {
         if (kept < line.size() && Same(line[kept], old[v]) && (kept > 0 || v == 0)) {
           // Every vertex dropped since the last one kept lies near the new segment.
           for (std::size_t d = lastKept + 1; d < v; ++d) {
-            if (Finite(old[lastKept]) && Finite(old[v]) && Finite(old[d])) {
+            // Where the segment's squared length overflows, no distance to it is exact.
+            const double dx = old[v].x - old[lastKept].x;
+            const double dy = old[v].y - old[lastKept].y;
+            if (Finite(old[lastKept]) && Finite(old[v]) && Finite(old[d]) && std::isfinite(dx * dx + dy * dy)) {
               const double scale = 1 + std::fabs(old[d].x) + std::fabs(old[d].y);
               FUZZ_CHECK(DistanceToSegment(old[d], old[lastKept], old[v]) <= tolerance + 1e-9 * scale);
             }

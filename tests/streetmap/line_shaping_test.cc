@@ -246,6 +246,17 @@ TEST(LineShaping, AStraightLineOfAHundredVerticesBecomesTwo) {
   ExpectLines(features[0].lines, {{line.front(), line.back()}}, Box{}, "straight");
 }
 
+// Vertices so far apart that the distance to their segment overflows (its
+// squared length is infinite, the projection not a number) are kept: the
+// mapping then refuses them with their values, instead of losing one.
+TEST(LineShaping, AVertexWhoseDistanceOverflowsIsKept) {
+  const Line line = {Point{0.4, 0.7}, Point{9e176, 4e-11}, Point{-8.2e220, 0}};
+  std::vector<SourceFeature> features = {Feature(1, {line}, "Långt bort")};
+  EXPECT_EQ(SimplifyLines(features, 1.0), 0u);
+  ASSERT_EQ(features[0].lines.size(), 1u);
+  EXPECT_EQ(features[0].lines[0].size(), 3u);
+}
+
 // A quarter circle of radius 200 m in 39 equal steps of 90/39 degrees. A
 // chord of a degrees lies 200 (1 - cos(a/2)) from the arc at its middle:
 // 3.3 to 4.0 m for the pieces of 9 or 10 steps (20.8 to 23.1 degrees) and
