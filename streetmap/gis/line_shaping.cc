@@ -96,13 +96,26 @@ bool ClipSegment(Point p, Point q, const Box& box, Stretch& s) {
       s.edge1 = edge;
     }
   }
+  // On a segment far longer than the box, a cut next to an end can round to
+  // the end itself (t 0 or 1): an end outside the box is cut all the same.
+  auto outside = [&box](Point a) {
+    if (a.x < box.xMin) return 0;
+    if (a.x > box.xMax) return 1;
+    if (a.y < box.yMin) return 2;
+    if (a.y > box.yMax) return 3;
+    return -1;
+  };
+  if (s.edge0 < 0) s.edge0 = outside(p);
+  if (s.edge1 < 0) s.edge1 = outside(q);
   return s.t0 <= s.t1;
 }
 
 // The point at t on p..q, set exactly on the edge that cuts there and
-// never outside the box.
+// never outside the box; reckoned from the nearer end, which keeps the
+// digits of a cut near an end of a long segment.
 Point OnEdge(Point p, Point q, double t, int edge, const Box& box) {
-  Point at{p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+  Point at = t <= 0.5 ? Point{p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)}
+                      : Point{q.x + (1 - t) * (p.x - q.x), q.y + (1 - t) * (p.y - q.y)};
   if (edge == 0) at.x = box.xMin;
   if (edge == 1) at.x = box.xMax;
   if (edge == 2) at.y = box.yMin;

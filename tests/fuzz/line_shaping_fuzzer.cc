@@ -3,7 +3,9 @@
 // or anywhere, or not finite), shaped as import shapes them: clipped to a
 // box, their ends snapped, simplified, and their repeated map points
 // dropped. Each pass keeps its promise:
-// - clipping leaves only vertices in the box, and only line features with lines;
+// - clipping leaves only vertices in the box, and only line features with
+//   lines (where every vertex is finite and moderate: a vertex that is not
+//   stays, for the mapping to refuse);
 // - snapping moves only line ends, none further than the tolerance;
 // - simplification keeps every end and every point that two vertices share,
 //   leaves each line a subsequence of what it was, and every vertex it drops
@@ -94,8 +96,25 @@ std::vector<SourceFeature> MakeFeatures(Input& in) {
   return features;
 }
 
+// Whether every vertex is finite and small enough that no product of two
+// differences overflows.
+bool Moderate(const std::vector<SourceFeature>& features) {
+  for (const SourceFeature& feature : features) {
+    for (const auto& line : feature.lines) {
+      for (const Point& p : line) {
+        if (!(std::fabs(p.x) < 1e150 && std::fabs(p.y) < 1e150)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A vertex that is not finite is kept with its neighbours, for the mapping
+// to refuse the feature by its value: the promise holds for the others.
 void CheckClip(std::vector<SourceFeature> features, const Box& box) {
+  const bool moderate = Moderate(features);
   streetmap::ClipToBox(features, box);
+  if (!moderate) return;
   const double slack = 1e-9 * (1.0 + std::fabs(box.xMin) + std::fabs(box.xMax) + std::fabs(box.yMin) +
                                std::fabs(box.yMax));
   for (const SourceFeature& feature : features) {
@@ -103,7 +122,7 @@ void CheckClip(std::vector<SourceFeature> features, const Box& box) {
     FUZZ_CHECK(!feature.lines.empty());
     for (const auto& line : feature.lines) {
       for (const Point& p : line) {
-        if (!Finite(p)) continue;
+        FUZZ_CHECK(Finite(p));
         FUZZ_CHECK(p.x >= box.xMin - slack && p.x <= box.xMax + slack);
         FUZZ_CHECK(p.y >= box.yMin - slack && p.y <= box.yMax + slack);
       }

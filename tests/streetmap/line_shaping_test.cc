@@ -115,6 +115,19 @@ TEST(LineShaping, ClipLineCutsAtTheEdges) {
   }
 }
 
+// A segment some 10^15 times longer than the box: the cut at its near end
+// rounds to the end itself along the segment (t = 1), and is made all the
+// same, on the edge.
+TEST(LineShaping, ALongSegmentIsCutAtTheEdgeNextToItsEnd) {
+  const Box box{1.45, 1.45, 1.55, 1.55, false};
+  std::vector<Line> parts;
+  ClipLine(Line{{0, 5.7e15}, {1.5, 1.1}}, box, parts);
+  ExpectLines(parts, {{{1.5, 1.55}, {1.5, 1.45}}}, box, "down through the box");
+  parts.clear();
+  ClipLine(Line{{1.5, 1.1}, {0, 5.7e15}}, box, parts);
+  ExpectLines(parts, {{{1.5, 1.45}, {1.5, 1.55}}}, box, "up through the box");
+}
+
 TEST(LineShaping, ClipToBoxKeepsValuesAndRemovesFeaturesLeftWithoutLines) {
   const Box box{674000, 6580000, 674100, 6580100, false};
   std::vector<SourceFeature> features;
