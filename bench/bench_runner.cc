@@ -4,10 +4,12 @@
 //   bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B
 //   bench_runner rss COMMAND
 //
-// A command is `[stdin=FILE] [rm=FILE]... PROGRAM [ARGUMENT]...`, run in the
-// current directory with standard input from FILE (or /dev/null) and its
-// output thrown away; each rm= file is removed before every run, outside the
-// timing, so that every run writes new files.
+// A command is `[stdin=FILE] [rm=FILE]... [status=N] PROGRAM [ARGUMENT]...`,
+// run in the current directory with standard input from FILE (or
+// /dev/null) and its output thrown away; each rm= file is removed before
+// every run, outside the timing, so that every run writes new files. A run
+// must end with status N (0 unless given): a dry run of a layer that no
+// street file holds ends with 1, as it should.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -29,6 +31,7 @@ namespace {
 struct Command {
   std::string input = "/dev/null";
   std::vector<std::string> removals;
+  int status = 0;           // the exit status every run must end with
   std::vector<char*> argv;  // ends with a null pointer
 };
 
@@ -46,6 +49,8 @@ Command ParseCommand(char** argv, int from, int to) {
       command.input = argv[i] + 6;
     } else if (std::strncmp(argv[i], "rm=", 3) == 0) {
       command.removals.emplace_back(argv[i] + 3);
+    } else if (std::strncmp(argv[i], "status=", 7) == 0) {
+      command.status = std::atoi(argv[i] + 7);
     } else {
       break;
     }
@@ -61,7 +66,7 @@ void Prepare(const Command& command) {
 }
 
 void CheckStatus(const Command& command, int status) {
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the run failed: ", command.argv[0]);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != command.status) Fail("the run failed: ", command.argv[0]);
 }
 
 double Now() {

@@ -23,14 +23,18 @@ import=("$bin/streetmap" import roads.geojson --dry-run --class-map osm --fit --
 
 # One run of each, checked, before anything is measured: the dry run reads
 # the whole layer and says how much it holds.
-"${import[@]}" >dry-run.txt 2>&1 || true
-grep -q 'segments' dry-run.txt || { echo "import bench: the dry run did not report the layer:" >&2; cat dry-run.txt >&2; exit 1; }
+# It holds ten times what a street file holds: the dry run reports it and
+# ends with status 1.
+status=0
+"${import[@]}" >dry-run.txt 2>&1 || status=$?
+[ "$status" = 1 ] && grep -q '^segments: ' dry-run.txt ||
+  { echo "import bench: the dry run did not report the layer (status $status):" >&2; cat dry-run.txt >&2; exit 1; }
 ogr2ogr -f GPKG check.gpkg roads.geojson
 features=$(ogrinfo -ro -so check.gpkg roads | awk -F': ' '/^Feature Count/ { print $2 }')
 [ "$features" = 5100 ] || { echo "import bench: the GeoPackage holds $features features" >&2; exit 1; }
 
 echo "import bench: timing $pairs pairs after $warmup warm-up pairs"
-"$bin/bench_runner" time "$pairs" "$warmup" "${import[@]}" \
+"$bin/bench_runner" time "$pairs" "$warmup" status=1 "${import[@]}" \
   :: rm=ogr.gpkg ogr2ogr -f GPKG ogr.gpkg roads.geojson >time.import
 
 table="$work/table.md"

@@ -1,6 +1,7 @@
 // streetmap import: a line layer of any GIS format GDAL reads as a street
 // file, or as a street text file with its map information file.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -178,32 +179,29 @@ std::string ClassWord(uint16_t classBits) {
   return word;
 }
 
-// --dry-run: what the street file would hold, on standard output.
-void PrintDryRun(const ImportOptions& options, const LineLayer& layer, const StreetMap& map,
-                 const ImportRules& rules, const ImportOutcome& outcome) {
+// --dry-run: what the street file would hold, on standard output; for a
+// layer it cannot take, what the whole selection holds.
+void PrintDryRun(const ImportOptions& options, const LineLayer& layer, const ImportRules& rules,
+                 const ImportOutcome& outcome) {
   std::string text = options.source + ": layer " + street::VisibleValue(layer.layerName) + ", " +
                      Count(layer.features.size(), "feature") + "\n";
-  text += "segments: " + std::to_string(map.SegmentCount()) + " of " +
+  text += "segments: " + std::to_string(outcome.segmentsNeeded) + " of " +
           std::to_string(street::kSegmentCapacity) + "\n";
-  text += "names: " + std::to_string(map.NameCount()) + " of " + std::to_string(street::kNameCapacity) + "\n";
+  text += "names: " + std::to_string(outcome.namesNeeded) + " of " + std::to_string(street::kNameCapacity) + "\n";
   // Classes in number and letter order, each with its segments.
-  std::map<std::pair<int, int>, int> classes;
-  Box box;
-  for (int i = 0; i < map.SegmentCount(); ++i) {
-    const street::StreetSegment& segment = map.segments->records[i];
-    ++classes[{street::ClassNumber(segment.classBits), street::ClassLetter(segment.classBits)}];
-    box.Add(Point{static_cast<double>(segment.coord1), static_cast<double>(segment.coord2)});
-    box.Add(Point{static_cast<double>(segment.coord3), static_cast<double>(segment.coord4)});
-  }
   std::string inUse;
-  for (const auto& [key, count] : classes) {
-    inUse += (inUse.empty() ? "" : ", ") +
-             ClassWord(street::StoreClass(0, key.first, key.second)) + " (" +
+  for (std::size_t key = 0; key < outcome.classSegments.size(); ++key) {
+    const int count = outcome.classSegments[key];
+    if (count == 0) continue;
+    const int number = static_cast<int>(key) / ImportOutcome::kClassWordCount;
+    const int letter = static_cast<int>(key) % ImportOutcome::kClassWordCount;
+    inUse += (inUse.empty() ? "" : ", ") + ClassWord(street::StoreClass(0, number, letter)) + " (" +
              Count(static_cast<std::size_t>(count), "segment") + ")";
   }
   text += "classes: " + inUse;
   if (layer.classField.empty()) text += " (the layer has no field class)";
   text += "\n";
+  const Box& box = outcome.extent;
   auto whole = [](double value) { return std::to_string(static_cast<int>(value)); };
   text += "extent: x " + whole(box.xMin) + ".." + whole(box.xMax) + ", y " + whole(box.yMin) + ".." +
           whole(box.yMax) + "\n";
@@ -322,6 +320,12 @@ bool PlaceMap(const ImportOptions& options, const std::vector<std::string>& inpu
 }
 
 int RunImport(const ImportOptions& options) {
+  // A real layer is read into memory whole, some hundred MB for a city:
+  // large blocks come from the heap, which keeps what is freed for the next
+  // (not each from the kernel, zeroed page by page, and given back at once).
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
   std::string error;
   if (options.output.empty() && !options.dryRun) UsageError("--output is required, unless --dry-run");
   const bool toText = EndsWith(options.output, ".txt");
@@ -440,9 +444,15 @@ int RunImport(const ImportOptions& options) {
   StreetMap map;
   ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
   PrintSkipped(options.source, rules, outcome);
+  if (placement == Placement::fit && rules.placement != Placement::fit) outcome.fitted = rules.transform;
   if (!outcome.ok) {
     for (const std::string& line : FaultReport(outcome, layer.geometryFilter)) {
       PrintError(options.source + ": " + line);
+    }
+    // A dry run says what the layer holds all the same: how much to take away.
+    if (options.dryRun) {
+      SayPlacement(layer, placement, outcome);
+      PrintDryRun(options, layer, rules, outcome);
     }
     return 1;
   }
@@ -455,10 +465,9 @@ int RunImport(const ImportOptions& options) {
                " has no field class: every segment is class 0 (--class-field names the field of classes)");
   }
   map.info = info;
-  if (placement == Placement::fit && rules.placement != Placement::fit) outcome.fitted = rules.transform;
   SayPlacement(layer, placement, outcome);
   if (options.dryRun) {
-    PrintDryRun(options, layer, map, rules, outcome);
+    PrintDryRun(options, layer, rules, outcome);
     return 0;
   }
   const Georeference georeference = GeoreferenceOf(layer, rules, outcome);

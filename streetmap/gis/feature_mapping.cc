@@ -556,6 +556,12 @@ void WriteSegments(std::span<const SourceFeature> features, const std::vector<Ma
                           std::to_string(segmentCount + 1) + " is more than the " +
                           std::to_string(street::kSegmentCapacity) + " a map holds";
       }
+      if (feature.classNumber >= 0 && feature.classNumber <= street::kClassNumberMax && feature.classLetter >= 0 &&
+          feature.classLetter < ImportOutcome::kClassWordCount) {
+        ++outcome.classSegments[feature.classNumber * ImportOutcome::kClassWordCount + feature.classLetter];
+      }
+      outcome.extent.Add(Point{static_cast<double>(c[v - 2]), static_cast<double>(c[v - 1])});
+      outcome.extent.Add(Point{static_cast<double>(c[v]), static_cast<double>(c[v + 1])});
       if (segmentCount < street::kSegmentCapacity && ordered.entry < street::kNameCapacity) {
         street::StreetSegment& segment = map.segments->records[segmentCount];
         segment.coord1 = c[v - 2];

@@ -236,6 +236,11 @@ struct ImportOutcome {
   int namesNeeded = 0;
   int shortLines = 0;       // empty and one-vertex lines, skipped
   int shortLineFeatures = 0;
+  // Over the whole selection, past the capacities too: the segments of each
+  // class (at number * kClassWordCount + letter) and their extent in map units.
+  static constexpr int kClassWordCount = 11;  // no letter, a to j
+  std::array<int, (street::kClassNumberMax + 1) * kClassWordCount> classSegments{};
+  Box extent;
 };
 
 // Every pair of consecutive vertices becomes one segment. Features are

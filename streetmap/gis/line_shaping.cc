@@ -54,6 +54,42 @@ struct PointHash {
 bool Finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 bool Same(Point a, Point b) { return a.x == b.x && a.y == b.y; }
 
+// Whether one vertex or more lie at each finite point, by the point's
+// 64-bit hash: open addressing in one array of at least twice the points'
+// room, 9 bytes a slot. Two points of one hash (about one layer in 10^9 of
+// 100,000 vertices) would count as one, which keeps a vertex that could
+// have gone: never a junction lost.
+class PointCounts {
+ public:
+  explicit PointCounts(std::size_t points) {
+    std::size_t size = 16;
+    while (size < 2 * points) size *= 2;
+    hashes_.resize(size);
+    counts_.resize(size);
+    mask_ = size - 1;
+  }
+  void Add(Point p) {
+    std::uint8_t& count = counts_[Find(p)];
+    if (count < 2) ++count;
+  }
+  int Count(Point p) { return counts_[Find(p)]; }
+
+ private:
+  // The slot of the point, or the empty one where it goes. Only finite
+  // points come here, at most half the slots: the probe ends.
+  std::size_t Find(Point p) {
+    std::uint64_t hash = PointHash{}(PointKey{p.x, p.y});
+    if (hash == 0) hash = 1;  // 0 marks an empty slot
+    std::size_t at = hash & mask_;
+    while (hashes_[at] != 0 && hashes_[at] != hash) at = (at + 1) & mask_;
+    hashes_[at] = hash;
+    return at;
+  }
+  std::vector<std::uint64_t> hashes_;
+  std::vector<std::uint8_t> counts_;
+  std::size_t mask_ = 0;
+};
+
 // Without hypot, so that the rounding and roots stay inline (no libm).
 double Length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
@@ -274,11 +310,12 @@ std::size_t SimplifyLines(std::vector<SourceFeature>& features, double tolerance
   for (const SourceFeature& feature : features) {
     for (const auto& line : feature.lines) vertexCount += line.size();
   }
-  std::unordered_map<PointKey, int, PointHash> uses;
-  uses.reserve(vertexCount);
+  PointCounts uses(vertexCount);
   for (const SourceFeature& feature : features) {
     for (const auto& line : feature.lines) {
-      for (const Point& p : line) ++uses[PointKey{p.x, p.y}];
+      for (const Point& p : line) {
+        if (Finite(p)) uses.Add(p);
+      }
     }
   }
   std::size_t removed = 0;
@@ -290,7 +327,7 @@ std::size_t SimplifyLines(std::vector<SourceFeature>& features, double tolerance
       keep.assign(line.size(), 0);
       keep.front() = keep.back() = 1;
       for (std::size_t v = 1; v + 1 < line.size(); ++v) {
-        if (!Finite(line[v]) || uses.find(PointKey{line[v].x, line[v].y})->second > 1) keep[v] = 1;
+        if (!Finite(line[v]) || uses.Count(line[v]) > 1) keep[v] = 1;
       }
       std::size_t runStart = 0;
       for (std::size_t v = 1; v < line.size(); ++v) {

@@ -796,23 +796,42 @@ bool ProjectToLocalSystem(const OGRSpatialReference& lonLat, LineLayer& layer, s
     error = GdalMessage(errors, "no transformation to " + local.name);
     return false;
   }
+  // Every vertex in one call: each call to PROJ costs about as much as a
+  // line of twenty vertices.
   std::vector<double> xs;
   std::vector<double> ys;
+  for (const SourceFeature& feature : layer.features) {
+    for (const std::vector<Point>& line : feature.lines) {
+      for (const Point& point : line) {
+        xs.push_back(point.x);
+        ys.push_back(point.y);
+      }
+    }
+  }
+  std::vector<int> fine(xs.size(), TRUE);
+  if (!xs.empty() && !transformation->Transform(xs.size(), xs.data(), ys.data(), nullptr, fine.data())) {
+    // The first feature with a vertex that cannot be projected.
+    std::size_t at = 0;
+    for (const SourceFeature& feature : layer.features) {
+      for (const std::vector<Point>& line : feature.lines) {
+        for (std::size_t i = 0; i < line.size(); ++i, ++at) {
+          if (!fine[at]) {
+            error = "feature " + std::to_string(feature.id) + " cannot be projected into " + local.name;
+            return false;
+          }
+        }
+      }
+    }
+    error = "the layer cannot be projected into " + local.name;
+    return false;
+  }
+  std::size_t at = 0;
   for (SourceFeature& feature : layer.features) {
     for (std::vector<Point>& line : feature.lines) {
-      const std::size_t count = line.size();
-      if (count == 0) continue;
-      xs.resize(count);
-      ys.resize(count);
-      for (std::size_t i = 0; i < count; ++i) {
-        xs[i] = line[i].x;
-        ys[i] = line[i].y;
+      for (Point& point : line) {
+        point = Point{xs[at], ys[at]};
+        ++at;
       }
-      if (!transformation->Transform(count, xs.data(), ys.data())) {
-        error = "feature " + std::to_string(feature.id) + " cannot be projected into " + local.name;
-        return false;
-      }
-      for (std::size_t i = 0; i < count; ++i) line[i] = Point{xs[i], ys[i]};
     }
   }
   layer.lonLatSystem = layer.srsName;
@@ -1012,7 +1031,10 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
 
   layer->ResetReading();
   // A count that the layer knows without reading, for the progress.
-  const GIntBig total = request.progress ? layer->GetFeatureCount(FALSE) : -1;
+  const GIntBig total = layer->GetFeatureCount(FALSE);
+  // Room for every feature at once where the layer knows how many (a
+  // layer of 100,000 segments otherwise moves its features a dozen times).
+  if (total > 0 && !clip) result.features.reserve(static_cast<std::size_t>(total));
   GIntBig done = 0;
   std::vector<double> xs;
   std::vector<double> ys;
@@ -1067,7 +1089,7 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
       source.sourceId = result.idField + " " + feature->GetFieldAsString(idIndex);
     }
     result.features.push_back(std::move(source));
-    if (total > 0) request.progress(static_cast<double>(++done) / static_cast<double>(total));
+    if (total > 0 && request.progress) request.progress(static_cast<double>(++done) / static_cast<double>(total));
   }
   // Whether --where can leave out what is not a line: drivers that hand the
   // filter to their SQL engine (GeoPackage) know no OGR_GEOMETRY. Tried
