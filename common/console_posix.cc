@@ -224,9 +224,14 @@ AnswerStatus ConsoleReadLine(char* buffer, std::size_t size) {
 }
 
 int ConsoleReadKey() {
-  ConsoleFlush();
-  if (inputNext < inputLength || !InputIsTerminal()) return NextInputByte(-1);
+  if (inputNext < inputLength || !InputIsTerminal()) {
+    ConsoleFlush();
+    return NextInputByte(-1);
+  }
+  // The terminal takes single keys before the question shows, so that a
+  // key struck as it appears is already one key.
   SingleKeyMode mode(true);
+  ConsoleFlush();
   return NextInputByte(-1);
 }
 
@@ -260,9 +265,14 @@ void ConsolePrintOnLine(int rowsAboveBottom, int column, std::string_view text) 
 
 int WaitKey() {
   ConsolePrintOnLine(0, 0, "strike any key to continue ...");
-  ConsoleFlush();
-  if (!InputIsTerminal()) return NextInputByte(-1);
+  if (!InputIsTerminal()) {
+    ConsoleFlush();
+    return NextInputByte(-1);
+  }
+  // Echo is off before the prompt shows: a key struck as soon as it
+  // appears is not echoed.
   SingleKeyMode mode(false);
+  ConsoleFlush();
   int key = NextInputByte(-1);
   if (key == 0x1b) SkipEscapeSequence();
   return key;
