@@ -73,6 +73,12 @@ TEST_F(ImportFaultsTest, OverTheCapacityEverySegmentIsCountedAndAWhereThatHalves
             "streetmap: roads.geojson: 499 segments past the 4001; nothing written\n");
   EXPECT_EQ(over.out, "");
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"roads.geojson"});
+  // A dry run says what the whole selection holds all the same.
+  CommandResult dry = Streetmap({"import", "roads.geojson", "--fit", "--dry-run"});
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_NE(dry.err.find("499 segments past the 4001"), std::string::npos) << dry.err;
+  EXPECT_NE(dry.out.find("\nsegments: 4500 of 4001\nnames: 50 of 1501\n"), std::string::npos) << dry.out;
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"roads.geojson"});
   // The odd ways, residential: 75 of 30 segments, and the 25 names of odd
   // places among the 50.
   CommandResult half = Streetmap({"import", "roads.geojson", "--fit", "--dry-run", "--where",
