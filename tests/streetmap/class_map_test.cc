@@ -10,6 +10,7 @@
 
 #include "common/street_tables.h"
 #include "streetmap/gis/feature_mapping.h"
+#include "streetmap/field_values.h"
 
 namespace streetmap {
 
@@ -182,27 +183,6 @@ TEST(OsmClassMap, TheManualShowsItLineForLine) {
   const std::size_t end = text.find(".EE\n", at);
   ASSERT_NE(end, std::string::npos);
   EXPECT_EQ(text.substr(at + 4, end - at - 4), OsmClassMapText());
-}
-
-FieldValue Text(std::string text) {
-  FieldValue value;
-  value.kind = FieldValue::Kind::text;
-  value.text = std::move(text);
-  return value;
-}
-
-FieldValue Integer(int64_t number) {
-  FieldValue value;
-  value.kind = FieldValue::Kind::integer;
-  value.integer = number;
-  return value;
-}
-
-FieldValue Real(double number) {
-  FieldValue value;
-  value.kind = FieldValue::Kind::real;
-  value.real = number;
-  return value;
 }
 
 struct ClassCase {

@@ -1,4 +1,5 @@
 #include "streetmap/gis/feature_mapping.h"
+#include "streetmap/field_values.h"
 
 #include <gtest/gtest.h>
 
@@ -47,27 +48,6 @@ StreetMap TwoSegmentMap() {
   std::strcpy(record.zipCode, "54021");
   map.addresses = {record, street::BlankAddressRecord()};
   return map;
-}
-
-FieldValue Text(std::string text) {
-  FieldValue value;
-  value.kind = FieldValue::Kind::text;
-  value.text = std::move(text);
-  return value;
-}
-
-FieldValue Integer(int64_t number) {
-  FieldValue value;
-  value.kind = FieldValue::Kind::integer;
-  value.integer = number;
-  return value;
-}
-
-FieldValue Real(double number) {
-  FieldValue value;
-  value.kind = FieldValue::Kind::real;
-  value.real = number;
-  return value;
 }
 
 SourceFeature Line(int64_t id, std::vector<Point> points, std::string name = "ELM ST") {

@@ -15,6 +15,7 @@
 #include "common/street_file_codec.h"
 #include "common/street_tables.h"
 #include "streetmap/streetmap_fixture.h"
+#include "support/street_file_reading.h"
 
 namespace street_test {
 namespace {
@@ -102,15 +103,7 @@ class GisTest : public StreetmapTest {
  protected:
   // The segment records of a street file, in text order x1 y1 x2 y2.
   std::vector<std::array<int, 4>> Segments(const std::string& name) {
-    std::string bytes = dir_.Read(name);
-    std::vector<std::array<int, 4>> out;
-    int count = static_cast<int16_t>(static_cast<uint8_t>(bytes[100]) | static_cast<uint8_t>(bytes[101]) << 8) + 1;
-    for (int i = 0; i < count; ++i) {
-      street::StreetSegment segment =
-          street::DecodeSegmentRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + 102 + 12 * i);
-      out.push_back({segment.coord1, segment.coord2, segment.coord3, segment.coord4});
-    }
-    return out;
+    return ReadStreetFileBytes(dir_.Read(name)).Coordinates();
   }
   CommandResult Ogrinfo(const std::vector<std::string>& arguments) {
     return RunCommand("/usr/bin/ogrinfo", arguments, dir_.path());

@@ -12,6 +12,7 @@
 #include "common/street_file_codec.h"
 #include "common/street_tables.h"
 #include "streetmap/streetmap_fixture.h"
+#include "support/street_file_reading.h"
 
 namespace street_test {
 namespace {
@@ -23,21 +24,9 @@ class ImportShapingTest : public StreetmapTest {
     std::vector<std::string> names;
   };
   Read ReadStreetFile(const std::string& name) {
-    std::string bytes = dir_.Read(name);
-    street::MemoryByteSource source(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    auto segments = std::make_unique<street::SegmentTable>();
-    auto names = std::make_unique<street::NameTable>();
-    street::MapInfo info{};
-    street::StreetFileLoad load{};
-    Read read;
-    EXPECT_EQ(street::LoadStreetFile(source, *segments, *names, info, load), street::LoadResult::ok);
-    for (int i = 0; i <= segments->lastSegment; ++i) {
-      const street::StreetSegment& s = segments->records[i];
-      read.segments.push_back({s.coord1, s.coord2, s.coord3, s.coord4});
-    }
-    for (int i = 0; i <= names->lastName; ++i) read.names.emplace_back(names->entries[i]);
-    return read;
+    const ReadStreetFileResult file = ReadStreetFileBytes(dir_.Read(name));
+    EXPECT_TRUE(file.loaded) << name;
+    return Read{file.Coordinates(), file.names};
   }
 };
 

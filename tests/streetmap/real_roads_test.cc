@@ -15,9 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/street_file_codec.h"
-#include "common/street_tables.h"
 #include "streetmap/streetmap_fixture.h"
+#include "support/street_file_reading.h"
 
 namespace street_test {
 namespace {
@@ -150,35 +149,6 @@ std::string TownGeoJson(const std::vector<Way>& town) {
   return nlohmann::json{{"type", "FeatureCollection"}, {"features", features}}.dump();
 }
 
-struct Segment {
-  int x1, y1, x2, y2;
-  int name;
-  int classNumber, classLetter;
-};
-
-struct Map {
-  std::vector<Segment> segments;
-  std::vector<std::string> names;  // as stored, in CP437
-};
-
-Map Load(const std::string& bytes) {
-  street::MemoryByteSource source(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  auto segments = std::make_unique<street::SegmentTable>();
-  auto names = std::make_unique<street::NameTable>();
-  street::MapInfo info{};
-  street::StreetFileLoad load{};
-  Map map;
-  EXPECT_EQ(street::LoadStreetFile(source, *segments, *names, info, load), street::LoadResult::ok);
-  for (int i = 0; i <= segments->lastSegment; ++i) {
-    const street::StreetSegment& s = segments->records[i];
-    map.segments.push_back({s.coord1, s.coord2, s.coord3, s.coord4, s.nameIndex, street::ClassNumber(s.classBits),
-                            street::ClassLetter(s.classBits)});
-  }
-  for (int i = 0; i <= names->lastName; ++i) map.names.emplace_back(names->entries[i]);
-  return map;
-}
-
 // The names of the town as a street file holds them, in CP437.
 const std::map<std::string, std::string> kStoredNames = {
     {"Essingeleden", "Essingeleden"},     {"Götgatan", "G\x94tgatan"},
@@ -196,7 +166,8 @@ TEST_F(RealRoadsTest, ATownInLongitudeAndLatitudeComesInWithItsShapeAndGoesBackW
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_NE(imported.err.find("snapped 1 end point within 2 map units"), std::string::npos) << imported.err;
   EXPECT_NE(imported.err.find("--lines-only skipped 1 Polygon"), std::string::npos) << imported.err;
-  const Map map = Load(dir_.Read("town.str"));
+  const ReadStreetFileResult map = ReadStreetFileBytes(dir_.Read("town.str"));
+  ASSERT_TRUE(map.loaded);
 
   // One name entry a street, in the order the layer first names them, and
   // one for every unnamed way; each street's segments one after another.
@@ -211,7 +182,7 @@ TEST_F(RealRoadsTest, ATownInLongitudeAndLatitudeComesInWithItsShapeAndGoesBackW
   // Classes by OpenStreetMap's table: motorway 1, its links 1a, primary 3,
   // residential 7, living_street 8, service 9.
   std::map<std::string, std::set<std::pair<int, int>>> classes;
-  for (const Segment& s : map.segments) classes[map.names[s.name]].insert({s.classNumber, s.classLetter});
+  for (const ReadSegment& s : map.segments) classes[map.names[s.name]].insert({s.classNumber, s.classLetter});
   const std::set<std::pair<int, int>> residential = {{7, 0}};
   EXPECT_EQ(classes[kStoredNames.at("Essingeleden")], (std::set<std::pair<int, int>>{{1, 0}}));
   EXPECT_EQ(classes[kStoredNames.at("Götgatan")], (std::set<std::pair<int, int>>{{3, 0}}));
@@ -224,14 +195,14 @@ TEST_F(RealRoadsTest, ATownInLongitudeAndLatitudeComesInWithItsShapeAndGoesBackW
   // A street straight between its junctions needs one segment from one to
   // the next: Åsögatan's two ways of seven vertices give two.
   EXPECT_EQ(std::count_if(map.segments.begin(), map.segments.end(),
-                          [&](const Segment& s) { return map.names[s.name] == kStoredNames.at("Åsögatan"); }),
+                          [&](const ReadSegment& s) { return map.names[s.name] == kStoredNames.at("Åsögatan"); }),
             2);
 
   // Every junction still shared: each pair of streets that met meets at an
   // end of a segment of each (Renée Väg and Åsögatan by the snap).
   auto ends = [&](const std::string& name) {
     std::set<std::pair<int, int>> points;
-    for (const Segment& s : map.segments) {
+    for (const ReadSegment& s : map.segments) {
       if (map.names[s.name] != kStoredNames.at(name)) continue;
       points.insert({s.x1, s.y1});
       points.insert({s.x2, s.y2});
@@ -256,7 +227,7 @@ TEST_F(RealRoadsTest, ATownInLongitudeAndLatitudeComesInWithItsShapeAndGoesBackW
     std::pair<int, int> first{0, 0};
     std::pair<int, int> last{0, 0};
     bool any = false;
-    for (const Segment& s : map.segments) {
+    for (const ReadSegment& s : map.segments) {
       if (map.names[s.name] != kStoredNames.at(name)) continue;
       if (!any) first = {s.x1, s.y1};
       last = {s.x2, s.y2};
