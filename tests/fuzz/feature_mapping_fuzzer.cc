@@ -14,6 +14,7 @@
 
 #include "common/address_record.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include "streetmap/gis/feature_mapping.h"
 
 namespace {
@@ -22,26 +23,15 @@ using streetmap::FeatureRole;
 using streetmap::FieldValue;
 using streetmap::SourceFeature;
 
-class Input {
+class Input : public FuzzBytes {
  public:
-  Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return offset_ >= size_; }
-  uint8_t Byte() { return offset_ < size_ ? data_[offset_++] : 0; }
-  int64_t Integer() {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value = value << 8 | Byte();
-    return static_cast<int64_t>(value);
-  }
+  using FuzzBytes::FuzzBytes;
   double Coordinate() {
     // Past the end every byte is 0: the bits of +0.0 (the same, sooner).
     if (Empty()) return 0.0;
     switch (Byte() % 8) {
-      case 0: {
-        double value;
-        uint64_t bits = static_cast<uint64_t>(Integer());
-        std::memcpy(&value, &bits, sizeof value);
-        return value;  // anything, NaN and infinities included
-      }
+      case 0:
+        return AnyReal();
       case 1:
         return static_cast<int16_t>(Byte() << 8 | Byte()) + Byte() / 256.0;
       default:
@@ -82,11 +72,6 @@ class Input {
         break;
     }
   }
-
- private:
-  const uint8_t* data_;
-  std::size_t size_;
-  std::size_t offset_ = 0;
 };
 
 // Whether two address records encode to the same 20 bytes: the numbers,

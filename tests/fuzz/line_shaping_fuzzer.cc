@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include "streetmap/gis/line_shaping.h"
 
 namespace {
@@ -27,24 +28,7 @@ using streetmap::Box;
 using streetmap::Point;
 using streetmap::SourceFeature;
 
-class Input {
- public:
-  Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return offset_ >= size_; }
-  uint8_t Byte() { return offset_ < size_ ? data_[offset_++] : 0; }
-  double Real() {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits = (bits << 8) | Byte();
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-
- private:
-  const uint8_t* data_;
-  std::size_t size_;
-  std::size_t offset_ = 0;
-};
+using Input = FuzzBytes;
 
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 bool Same(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
@@ -86,7 +70,7 @@ std::vector<SourceFeature> MakeFeatures(Input& in) {
           // A grid of 16 by 16 cells a tenth apart: lines cross and repeat.
           line.push_back({(how % 16) / 10.0, ((how / 16) % 16) / 10.0});
         } else {
-          line.push_back({in.Real(), in.Real()});
+          line.push_back({in.AnyReal(), in.AnyReal()});
         }
       }
       feature.lines.push_back(std::move(line));
