@@ -241,14 +241,14 @@ void SetUpDrawCommand(CLI::App* command, int& status) {
   command->add_flag("--no-labels", arguments->noLabels, "leave out the street names");
   CLI::Option* encoding = AddEncodingOption(*command, arguments->encoding);
   command->add_flag("-a,--addresses", arguments->addresses, "the address range at each end of a segment");
+  command->add_flag("--check", arguments->check,
+                    "mark zero-length segments, duplicates and end points that meet nothing");
   command->add_option("--mark", arguments->marks, "mark the place of an address (\"1234 MAIN ST\"); repeatable")
       ->type_name("ADDRESS")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command->add_option("--mark-file", arguments->markFile, "mark the place of each address in FILE, one a line")
       ->type_name("FILE");
-  command->add_flag("--check", arguments->check,
-                    "mark zero-length segments, duplicates and end points that meet nothing");
   command->callback([arguments, encoding, &status] {
     arguments->encodingGiven = encoding->count() > 0;
     status = RunDraw(*arguments);

@@ -107,15 +107,15 @@ std::string RangeText(const AddressRange& r) {
 }
 
 // A range as a candidate: "100 N to 198 N MAIN ST, zip 54021, segment 1".
-std::string CandidateText(const Context& c, const AddressRange& r, const std::string& street) {
-  std::string text = RangeText(r) + " " + street;
+std::string CandidateText(const Context& c, const AddressRange& r) {
+  std::string text = RangeText(r) + " " + r.street;
   if (!r.zip.empty()) text += ", zip " + r.zip;
   return text + ", " + SegmentKey(c) + " " + std::to_string(SegmentNumber(c, r.segment));
 }
 
 std::vector<std::string> Candidates(const Context& c, const LocateResult& result) {
   std::vector<std::string> candidates = result.names;
-  for (const AddressRange& r : result.ranges) candidates.push_back(CandidateText(c, r, result.street));
+  for (const AddressRange& r : result.ranges) candidates.push_back(CandidateText(c, r));
   return candidates;
 }
 
@@ -176,7 +176,7 @@ void AddPlace(const Context& c, const Place& place, nlohmann::ordered_json& obje
     object["world_x"] = Rounded(w.x, WorldDecimals(*c.world));
     object["world_y"] = Rounded(w.y, WorldDecimals(*c.world));
   }
-  object["street"] = place.street;
+  object["street"] = place.range.street;
   object[SegmentKey(c)] = SegmentNumber(c, place.range.segment);
   object["first"] = AddressText(place.range.first, place.range.firstSuffix);
   object["second"] = AddressText(place.range.second, place.range.secondSuffix);
@@ -192,7 +192,7 @@ std::string PlaceFields(const Context& c, const Place* place) {
     const Point w = ToWorld(*c.world, place->point);
     row += "," + Decimal(w.x, WorldDecimals(*c.world)) + "," + Decimal(w.y, WorldDecimals(*c.world));
   }
-  row += "," + CsvField(place->street) + "," + std::to_string(SegmentNumber(c, place->range.segment)) + "," +
+  row += "," + CsvField(place->range.street) + "," + std::to_string(SegmentNumber(c, place->range.segment)) + "," +
          CsvField(AddressText(place->range.first, place->range.firstSuffix)) + "," +
          CsvField(AddressText(place->range.second, place->range.secondSuffix)) + "," + CsvField(place->range.zip);
   return row;
@@ -210,7 +210,7 @@ std::string PlaceText(const Context& c, const Place& place) {
     text += "world: " + Decimal(w.x, WorldDecimals(*c.world)) + " " + Decimal(w.y, WorldDecimals(*c.world)) +
             (c.worldName.empty() ? "" : " (" + c.worldName + ")") + "\n";
   }
-  text += "street: " + place.street + "\n";
+  text += "street: " + place.range.street + "\n";
   text += SegmentKey(c) + ": " + std::to_string(SegmentNumber(c, place.range.segment)) + "\n";
   text += "range: " + RangeText(place.range) + "\n";
   if (!place.range.zip.empty()) text += "zip: " + place.range.zip + "\n";
@@ -319,7 +319,7 @@ int RunReverse(const Context& c, const std::string& at, bool world) {
   if (world) p = FromWorld(*c.world, p);
   const ReverseResult result = c.index->Nearest(p);
   if (c.json) return WriteStandardOutput(ReverseRow(c, at, &result)) ? 0 : 1;
-  std::string text = "address: " + AddressText(result.number, result.suffix) + " " + result.place.street + "\n";
+  std::string text = "address: " + AddressText(result.number, result.suffix) + " " + result.place.range.street + "\n";
   text += "distance: " + Decimal(result.distance) + "\n";
   return WriteStandardOutput(text + PlaceText(c, result.place)) ? 0 : 1;
 }

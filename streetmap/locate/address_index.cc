@@ -114,8 +114,10 @@ AddressIndex::AddressIndex(const StreetMap& map, const CodePage& codePage) {
     range.secondSuffix = FieldUtf8(record.secondSuffix, sizeof record.secondSuffix, codePage);
     range.zip = FieldUtf8(record.zipCode, sizeof record.zipCode, codePage);
     const bool named = s.nameIndex >= 0 && s.nameIndex < map.NameCount();
-    if (named) streets_[StreetNameKey(names[s.nameIndex])].ranges.push_back(static_cast<int>(ranges_.size()));
-    rangeStreets_.push_back(named ? names[s.nameIndex] : std::string());
+    if (named) {
+      streets_[StreetNameKey(names[s.nameIndex])].ranges.push_back(static_cast<int>(ranges_.size()));
+      range.street = names[s.nameIndex];
+    }
     lines_.push_back({Point{static_cast<double>(s.coord1), static_cast<double>(s.coord2)},
                       Point{static_cast<double>(s.coord3), static_cast<double>(s.coord4)}});
     ranges_.push_back(std::move(range));
@@ -131,7 +133,6 @@ const AddressIndex::Street* AddressIndex::Find(std::string_view name) const {
 Place AddressIndex::PlaceOf(int range, int64_t number) const {
   Place place;
   place.range = ranges_[range];
-  place.street = rangeStreets_[range];
   place.fraction = AddressFraction(place.range.first, place.range.second, number);
   const GridSegment& line = lines_[range];
   place.point = {line.from.x + place.fraction * (line.to.x - line.from.x),
@@ -208,7 +209,6 @@ ReverseResult AddressIndex::Nearest(Point p) const {
   result.distance = nearest.distance;
   Place& place = result.place;
   place.range = ranges_[nearest.index];
-  place.street = rangeStreets_[nearest.index];
   place.point = nearest.point;
   place.fraction = nearest.fraction;
   result.number = AddressAtFraction(place.range.first, place.range.second, nearest.fraction);

@@ -55,11 +55,11 @@ struct AddressRange {
   std::string firstSuffix;
   std::string secondSuffix;
   std::string zip;
+  std::string street;  // the segment's name
 };
 
 struct Place {
   AddressRange range;
-  std::string street;  // the segment's name
   Point point;         // map units
   double fraction = 0;
 };
@@ -110,8 +110,7 @@ class AddressIndex {
     std::vector<int> ranges;  // into ranges_
   };
   std::vector<AddressRange> ranges_;
-  std::vector<GridSegment> lines_;         // one per range
-  std::vector<std::string> rangeStreets_;  // one per range
+  std::vector<GridSegment> lines_;  // one per range
   std::unordered_map<std::string, Street> streets_;  // by StreetNameKey
   SegmentGrid grid_;
 

@@ -191,7 +191,7 @@ TEST_F(AddressIndexTest, OneNameInTwoZipCodesGivesBothPlaces) {
   ASSERT_EQ(result.places.size(), 2u);
   EXPECT_EQ(result.places[0].range.zip, "54021");
   EXPECT_EQ(result.places[1].range.zip, "54022");
-  EXPECT_EQ(result.places[1].street, "Main Street");
+  EXPECT_EQ(result.places[1].range.street, "Main Street");
 }
 
 TEST_F(AddressIndexTest, ASuffixWordBeforeTheName) {
