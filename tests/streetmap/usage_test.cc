@@ -204,7 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"DumpWithoutInput", {"dump"}, "IN.str is required"},
                       UsageCase{"DumpTwoInputs", {"dump", "a.str", "b.str"}, "b.str"},
                       UsageCase{"CheckWithoutInput", {"check"}, "FILE is required"},
-                      UsageCase{"CheckMapInfoWithoutName", {"check", "a.txt", "-i"}, "--map-info"}),
+                      UsageCase{"CheckMapInfoWithoutName", {"check", "a.txt", "-i"}, "--map-info"},
+                      UsageCase{"LocateNothingToFind", {"locate", "a.str"}, "give one of an ADDRESS, --batch"},
+                      UsageCase{"LocateAddressAndPoint", {"locate", "a.str", "1 MAIN ST", "--at", "1,2"},
+                                "give one of an ADDRESS, --batch"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 // An option that the command does not have is told as such, with the one
