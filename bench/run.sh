@@ -154,3 +154,6 @@ bash "$root/bench/draw_bench.sh" "$bin" "$pairs" "$warmup"
 
 # streetmap build, dump, check and info against cp, in a section of its own.
 bash "$root/bench/streetmap_bench.sh" "$bin" "$pairs" "$warmup"
+
+# streetmap locate: 100,000 lookups against info of the same map.
+bash "$root/bench/locate_bench.sh" "$bin" 11 2

@@ -17,6 +17,7 @@
 #include "streetmap/draw/map_style.h"
 #include "streetmap/gis/georeference.h"
 #include "streetmap/io/output_file.h"
+#include "streetmap/locate/address_index.h"
 #include "streetmap/check/street_map.h"
 
 // Fontconfig keeps the fonts it has matched in caches that live as long as
@@ -43,6 +44,8 @@ struct DrawArguments {
   bool encodingGiven = false;
   bool addresses = false;
   bool check = false;
+  std::vector<std::string> marks;  // --mark, each an address
+  std::string markFile;            // --mark-file, one address a line
 };
 
 enum class OutputKind { png, svg, pdf, html, none };
@@ -86,6 +89,41 @@ std::string AddressEnd(int32_t number, const char (&suffix)[street::kSuffixSize]
   return text;
 }
 
+// The places of the addresses to mark, each found one a mark with the
+// address as its text; one that is not found is told and left out. False
+// when the marks cannot be made (the file unread, a map without addresses).
+bool FindMarks(const StreetMap& map, const CodePage& codePage, const DrawArguments& a, std::vector<MapMark>& marks) {
+  std::vector<std::string> queries = a.marks;
+  if (!a.markFile.empty()) {
+    std::string bytes;
+    if (!ReadInput(a.markFile, bytes)) return false;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      std::size_t end = bytes.find('\n', start);
+      if (end == std::string::npos) end = bytes.size();
+      std::string line = bytes.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find_first_not_of(" \t") != std::string::npos) queries.push_back(line);
+      start = end + 1;
+    }
+  }
+  if (queries.empty()) return true;
+  const AddressIndex index(map, codePage);
+  if (index.RangeCount() == 0) {
+    PrintError(a.map + ": no segment of the map has address information, so --mark finds nothing");
+    return false;
+  }
+  for (const std::string& query : queries) {
+    const LocateResult result = index.Locate(query);
+    if (result.places.empty()) {
+      PrintError("warning: --mark " + query + ": not found, not marked (streetmap locate tells why)");
+      continue;
+    }
+    for (const Place& place : result.places) marks.push_back(MapMark{place.point, query});
+  }
+  return true;
+}
+
 int RunDraw(const DrawArguments& a) {
   const OutputKind kind = a.format.empty() ? KindOf(a.output) : KindOfExtension(a.format);
   if (kind == OutputKind::none) {
@@ -98,6 +136,7 @@ int RunDraw(const DrawArguments& a) {
   std::vector<std::string> inputs = {a.map};
   if (!a.mapInfo.empty()) inputs.push_back(a.mapInfo);
   if (!a.style.empty()) inputs.push_back(a.style);
+  if (!a.markFile.empty()) inputs.push_back(a.markFile);
   // Refused before any work, so that a long drawing does not end in it.
   if (!CheckOutput(a.output, FormatOf(kind), inputs)) return 1;
 
@@ -131,6 +170,8 @@ int RunDraw(const DrawArguments& a) {
     const double unit = WktMetresPerUnit(*georeference.wkt);
     options.metresPerMapUnit = unit * (georeference.transform ? georeference.transform->scale : 1.0);
   }
+
+  if (!FindMarks(map, *codePage, a, options.marks)) return 1;
 
   MapTexts texts;
   texts.title = codePage->ToUtf8(street::FieldText(map.info.title, sizeof map.info.title));
@@ -202,6 +243,12 @@ void SetUpDrawCommand(CLI::App* command, int& status) {
   command->add_flag("-a,--addresses", arguments->addresses, "the address range at each end of a segment");
   command->add_flag("--check", arguments->check,
                     "mark zero-length segments, duplicates and end points that meet nothing");
+  command->add_option("--mark", arguments->marks, "mark the place of an address (\"1234 MAIN ST\"); repeatable")
+      ->type_name("ADDRESS")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command->add_option("--mark-file", arguments->markFile, "mark the place of each address in FILE, one a line")
+      ->type_name("FILE");
   command->callback([arguments, encoding, &status] {
     arguments->encodingGiven = encoding->count() > 0;
     status = RunDraw(*arguments);

@@ -19,6 +19,7 @@ void SetUpCheckCommand(CLI::App* command, int& status);
 void SetUpDrawCommand(CLI::App* command, int& status);
 void SetUpExportCommand(CLI::App* command, int& status);
 void SetUpImportCommand(CLI::App* command, int& status);
+void SetUpLocateCommand(CLI::App* command, int& status);
 }  // namespace streetmap
 
 namespace {
@@ -44,6 +45,8 @@ constexpr Command kCommands[] = {
     {"export", "write a map as a line layer of a GIS format, one feature per segment",
      streetmap::SetUpExportCommand},
     {"import", "make a street file of a line layer of any GIS format GDAL reads", streetmap::SetUpImportCommand},
+    {"locate", "find an address on the map by interpolation along its segment, or the address at a point",
+     streetmap::SetUpLocateCommand},
 };
 
 constexpr int kUsageStatus = 2;

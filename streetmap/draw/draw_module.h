@@ -13,7 +13,7 @@
 namespace streetmap {
 
 struct DrawModule {
-  static constexpr ModuleSpec kModule{"streetmap-draw.so", "StreetmapDrawModule", 3, ModuleBinding::now,
+  static constexpr ModuleSpec kModule{"streetmap-draw.so", "StreetmapDrawModule", 4, ModuleBinding::now,
                                       "drawing"};
   int version;
   bool (*drawMap)(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,

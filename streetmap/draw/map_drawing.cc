@@ -210,6 +210,7 @@ class Painter {
   void PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame, std::vector<LabelPlacement>& labels);
   void PaintAddresses(cairo_t* cr, TextSetter& text, const MapFrame& frame);
   void PaintLegend(cairo_t* cr, TextSetter& text);
+  void PaintMarks(cairo_t* cr, TextSetter& text, const MapFrame& frame);
 
   const StreetMap& map_;
   const MapTexts& texts_;
@@ -410,6 +411,35 @@ void Painter::PaintAddresses(cairo_t* cr, TextSetter& text, const MapFrame& fram
   }
 }
 
+// Each mark a red dot ringed in white, its text beside it on a white
+// band, so that it reads over any street.
+void Painter::PaintMarks(cairo_t* cr, TextSetter& text, const MapFrame& frame) {
+  constexpr double kDotRadius = 5.0;
+  constexpr Colour kMarkColour{200, 20, 20};
+  for (const MapMark& mark : options_.marks) {
+    const Point p = frame.ToPicture(mark.at.x, mark.at.y);
+    cairo_new_path(cr);
+    cairo_arc(cr, p.x, p.y, kDotRadius, 0, 2 * M_PI);
+    SetColour(cr, kMarkColour);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1.5);
+    SetColour(cr, kBackgroundColour);
+    cairo_stroke(cr);
+    if (mark.text.empty()) continue;
+    const TextExtent extent = text.Measure(mark.text, kLegendTextSize, true);
+    // To the left of the dot where the right would leave the picture.
+    double left = p.x + kDotRadius + 3;
+    if (left + extent.width > frame.width) left = p.x - kDotRadius - 3 - extent.width;
+    const double top = p.y - extent.height / 2;
+    cairo_rectangle(cr, left - 2, top, extent.width + 4, extent.height);
+    SetColour(cr, kBackgroundColour, 0.8);
+    cairo_fill(cr);
+    cairo_move_to(cr, left, top);
+    SetColour(cr, kMarkColour);
+    text.Show(cr);
+  }
+}
+
 // A bar of the entry's length with a tick at either end, and its length
 // after it.
 void PaintScaleBar(cairo_t* cr, TextSetter& text, const LegendEntry& entry) {
@@ -466,6 +496,7 @@ void Painter::Paint(cairo_t* cr, const MapFrame& frame, std::vector<LabelPlaceme
   PaintSegments(cr, frame);
   if (options_.addresses) PaintAddresses(cr, text, frame);
   if (options_.labels) PaintLabels(cr, text, frame, labels);
+  PaintMarks(cr, text, frame);
   if (!title_.empty()) {
     const int maxWidth = std::max(1, frame.width - 2 * kMargin);
     const TextExtent extent = text.Measure(title_, kTitleSize, true, maxWidth);

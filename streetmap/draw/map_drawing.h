@@ -19,6 +19,13 @@ namespace streetmap {
 
 enum class PictureFormat { png, svg, pdf, recording };
 
+// A place marked on the map (draw --mark): a dot at a point in map units
+// and its text (UTF-8) beside it.
+struct MapMark {
+  Point at;
+  std::string text;
+};
+
 struct DrawOptions {
   int width = 1600;     // pixels (points for PDF)
   int height = 0;       // 0: from the map's shape
@@ -27,6 +34,7 @@ struct DrawOptions {
   bool addresses = false;
   bool check = false;   // mark the faults given
   double metresPerMapUnit = 0;  // above 0: a scale bar in the legend
+  std::vector<MapMark> marks;   // drawn over everything else on the map
   MapStyle style;
 };
 

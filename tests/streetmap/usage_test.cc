@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         "[--truncate] [--encoding NAME] Arguments:"},
         HelpPart{"DrawUsage", "draw",
                  "Usage: streetmap draw MAP [-i MAPINFO] -o OUT.png [-f FORMAT] [--width N] [--height N] [--y-down] "
-                 "[--style FILE] [--no-labels] [--encoding NAME] [-a] [--check] Arguments:"},
+                 "[--style FILE] [--no-labels] [--encoding NAME] [-a] [--check] [--mark ADDRESS] [--mark-file FILE] "
+                 "Arguments:"},
         HelpPart{"DrawWidth", "draw", " --width N width in pixels (points for PDF), default 1600 "},
         HelpPart{"ExportSrs", "export", " --t-srs SRS reproject into this coordinate system (needs --a-srs) "},
         HelpPart{"ExportDefaultLayer", "export", "layer it holds (default: streets) "},
@@ -203,7 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"DumpWithoutInput", {"dump"}, "IN.str is required"},
                       UsageCase{"DumpTwoInputs", {"dump", "a.str", "b.str"}, "b.str"},
                       UsageCase{"CheckWithoutInput", {"check"}, "FILE is required"},
-                      UsageCase{"CheckMapInfoWithoutName", {"check", "a.txt", "-i"}, "--map-info"}),
+                      UsageCase{"CheckMapInfoWithoutName", {"check", "a.txt", "-i"}, "--map-info"},
+                      UsageCase{"LocateNothingToFind", {"locate", "a.str"}, "give one of an ADDRESS, --batch"},
+                      UsageCase{"LocateAddressAndPoint", {"locate", "a.str", "1 MAIN ST", "--at", "1,2"},
+                                "give one of an ADDRESS, --batch"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 // An option that the command does not have is told as such, with the one
