@@ -170,7 +170,7 @@ void FindOverlaps(const street::SegmentTable& segments, const std::vector<int16_
     RangeItem item{};
     item.street = static_cast<int16_t>(street);
     const std::string_view zip = ZipCodeText(record);
-    std::memcpy(item.zipCode, zip.data(), zip.size());
+    std::copy(zip.begin(), zip.end(), item.zipCode);
     item.low = std::min(record.firstAddress, record.secondAddress);
     item.high = std::max(record.firstAddress, record.secondAddress);
     item.segment = static_cast<int16_t>(i);
