@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "common/text_utils.h"
 #include "streetmap/check/radix_sort.h"
@@ -12,12 +12,10 @@
 namespace streetmap {
 namespace {
 
-// An end point's key (x in the high half) and a segment's end in 13 bits
-// (segment x 2, + 1 for end 2), so that a street's end points sort on 43 bits.
+// An end point's key (x in the high half) above a segment's end in 13 bits
+// (segment x 2, + 1 for end 2): a street's ends sort by point.
 constexpr int kEndBits = 13;
-constexpr int kPointBits = 32;
 static_assert(street::kSegmentCapacity * 2 <= (1 << kEndBits));
-static_assert(street::kNameCapacity <= (1 << (64 - kPointBits - kEndBits)));
 
 uint32_t PointKey(int16_t x, int16_t y) {
   return (uint32_t{static_cast<uint16_t>(x)} << 16) | static_cast<uint16_t>(y);
@@ -27,77 +25,142 @@ bool IsZeroLength(const street::StreetSegment& segment) {
   return segment.coord1 == segment.coord3 && segment.coord2 == segment.coord4;
 }
 
-// Whether the record gives the segment a range of address numbers.
-bool HoldsRange(const street::AddressRecord& record) {
-  return !street::HoldsNoAddressInformation(record) && (record.firstAddress != 0 || record.secondAddress != 0);
+bool IsFiveDigits(std::string_view zip) {
+  return zip.size() == 5 && std::all_of(zip.begin(), zip.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// What was found for one segment, given out segment by segment.
+// What was read of one segment's record, once, and what was found for it;
+// the faults are given out segment by segment from these.
 struct SegmentAddressFaults {
+  uint64_t zipCode = 0;  // the zip code's bytes, the first highest (its text holds no zero byte)
+  bool range = false;    // a record with information and a number that is not 0
+  bool hasZipCode = false;
+  bool fiveDigits = false;
+  bool zeroLength = false;
+  bool zipCodeFault = false;
   int againstCount = 0;  // > 0: against its chain, as many ranges the other way
   int againstOf = 0;
   int overlaps = -1;
-  bool zeroLength = false;
-  bool zipCode = false;
 };
 
-// One street number per name entry: entries of the same text share it;
-// -1 for a segment whose entry is not in the table.
-std::vector<int16_t> StreetNumbers(const street::NameTable& names) {
-  const int nameCount = std::clamp(names.lastName + 1, 0, street::kNameCapacity);
-  auto text = [&names](int n) { return street::FieldText(names.entries[n], street::kNameEntrySize); };
-  std::vector<int16_t> order(static_cast<std::size_t>(nameCount));
-  for (int n = 0; n < nameCount; ++n) order[n] = static_cast<int16_t>(n);
-  std::sort(order.begin(), order.end(), [&](int16_t a, int16_t b) { return text(a) < text(b); });
-  std::vector<int16_t> street(static_cast<std::size_t>(nameCount));
-  int16_t number = -1;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i == 0 || text(order[i]) != text(order[i - 1])) ++number;
-    street[order[i]] = number;
+void ReadRecords(std::span<const street::AddressRecord> addresses, std::vector<SegmentAddressFaults>& found) {
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const street::AddressRecord& record = addresses[i];
+    if (street::HoldsNoAddressInformation(record)) continue;
+    SegmentAddressFaults& f = found[i];
+    f.range = record.firstAddress != 0 || record.secondAddress != 0;
+    const std::string_view zip = ZipCodeText(record);
+    for (char c : zip) f.zipCode = (f.zipCode << 8) | static_cast<unsigned char>(c);
+    f.hasZipCode = !zip.empty();
+    f.fiveDigits = IsFiveDigits(zip);
   }
-  return street;
 }
 
-int StreetOf(const street::StreetSegment& segment, const std::vector<int16_t>& streets) {
-  const int entry = segment.nameIndex;
-  return entry >= 0 && entry < static_cast<int>(streets.size()) ? streets[entry] : -1;
+// One street number per name entry, entries of the same text sharing
+// one; gives how many streets there are. The entries are sorted by a hash
+// of their text (a comparison sort of the texts took longer than all the
+// other address checks), and the texts of one hash compared.
+int StreetNumbers(const street::NameTable& names, std::vector<int16_t>& street) {
+  const int nameCount = std::clamp(names.lastName + 1, 0, street::kNameCapacity);
+  auto text = [&names](int n) { return street::FieldText(names.entries[n], street::kNameEntrySize); };
+  std::vector<std::pair<uint32_t, int16_t>> hashed(static_cast<std::size_t>(nameCount));
+  for (int n = 0; n < nameCount; ++n) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : text(n)) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    hashed[n] = {hash, static_cast<int16_t>(n)};
+  }
+  StableRadixSort(hashed, 32, [](const std::pair<uint32_t, int16_t>& item) { return item.first; });
+  street.assign(static_cast<std::size_t>(nameCount), -1);
+  int16_t numbers = 0;
+  for (std::size_t i = 0; i < hashed.size();) {
+    std::size_t next = i + 1;
+    while (next < hashed.size() && hashed[next].first == hashed[i].first) ++next;
+    // Each entry of the run takes the number of the first of its text.
+    for (std::size_t k = i; k < next; ++k) {
+      const int16_t entry = hashed[k].second;
+      for (std::size_t j = i; j < k && street[entry] < 0; ++j) {
+        if (text(hashed[j].second) == text(entry)) street[entry] = street[hashed[j].second];
+      }
+      if (street[entry] < 0) street[entry] = numbers++;
+    }
+    i = next;
+  }
+  return numbers;
+}
+
+// The segments of each street, in segment order: those of street k are
+// order[first[k]] up to order[first[k + 1]]. A segment whose name entry is
+// not in the table is of none.
+struct StreetGroups {
+  std::vector<int16_t> order;
+  std::vector<int> first;
+
+  std::span<const int16_t> Of(int street) const {
+    return std::span(order).subspan(first[street], first[street + 1] - first[street]);
+  }
+};
+
+StreetGroups GroupByStreet(const street::SegmentTable& segments, const street::NameTable& names, int count) {
+  std::vector<int16_t> streetOfEntry;
+  const int streets = StreetNumbers(names, streetOfEntry);
+  auto streetOf = [&](int i) {
+    const int entry = segments.records[i].nameIndex;
+    return entry >= 0 && entry < static_cast<int>(streetOfEntry.size()) ? streetOfEntry[entry] : -1;
+  };
+  StreetGroups groups;
+  groups.first.assign(static_cast<std::size_t>(streets) + 1, 0);
+  for (int i = 0; i < count; ++i) {
+    const int street = streetOf(i);
+    if (street >= 0) ++groups.first[street + 1];
+  }
+  for (int k = 0; k < streets; ++k) groups.first[k + 1] += groups.first[k];
+  groups.order.resize(static_cast<std::size_t>(groups.first[streets]));
+  std::vector<int> place(groups.first.begin(), groups.first.end() - 1);
+  for (int i = 0; i < count; ++i) {
+    const int street = streetOf(i);
+    if (street >= 0) groups.order[place[street]++] = static_cast<int16_t>(i);
+  }
+  return groups;
 }
 
 // The links of the chains: for each segment end (segment x 2 + end - 1),
-// the end it meets, or -1 where it meets none of its street or more than one.
-std::vector<int> ChainLinks(const street::SegmentTable& segments, const std::vector<int16_t>& streets, int count) {
-  std::vector<uint64_t> ends;
-  ends.reserve(2 * static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const street::StreetSegment& segment = segments.records[i];
-    const int street = StreetOf(segment, streets);
-    if (street < 0 || IsZeroLength(segment)) continue;
-    const uint64_t high = uint64_t{static_cast<uint16_t>(street)} << (kPointBits + kEndBits);
-    const uint64_t low = static_cast<uint64_t>(i) << 1;
-    ends.push_back(high | (uint64_t{PointKey(segment.coord1, segment.coord2)} << kEndBits) | low);
-    ends.push_back(high | (uint64_t{PointKey(segment.coord3, segment.coord4)} << kEndBits) | low | 1);
-  }
-  StableRadixSort(ends, 64 - kEndBits, [](uint64_t end) { return end >> kEndBits; });
+// the end of its street it meets, or -1 where it meets none or more than
+// one.
+std::vector<int> ChainLinks(const street::SegmentTable& segments, const StreetGroups& groups, int count) {
   std::vector<int> link(2 * static_cast<std::size_t>(count), -1);
   constexpr uint64_t kEndMask = (uint64_t{1} << kEndBits) - 1;
-  for (std::size_t i = 0; i < ends.size();) {
-    std::size_t next = i + 1;
-    while (next < ends.size() && (ends[next] >> kEndBits) == (ends[i] >> kEndBits)) ++next;
-    if (next == i + 2) {
-      const int a = static_cast<int>(ends[i] & kEndMask);
-      const int b = static_cast<int>(ends[i + 1] & kEndMask);
-      link[a] = b;
-      link[b] = a;
+  std::vector<uint64_t> ends;
+  for (std::size_t street = 0; street + 1 < groups.first.size(); ++street) {
+    const std::span<const int16_t> group = groups.Of(static_cast<int>(street));
+    if (group.size() < 2) continue;
+    ends.clear();
+    for (int i : group) {
+      const street::StreetSegment& segment = segments.records[i];
+      if (IsZeroLength(segment)) continue;
+      const uint64_t low = static_cast<uint64_t>(i) << 1;
+      ends.push_back((uint64_t{PointKey(segment.coord1, segment.coord2)} << kEndBits) | low);
+      ends.push_back((uint64_t{PointKey(segment.coord3, segment.coord4)} << kEndBits) | low | 1);
     }
-    i = next;
+    std::sort(ends.begin(), ends.end());
+    for (std::size_t i = 0; i < ends.size();) {
+      std::size_t next = i + 1;
+      while (next < ends.size() && (ends[next] >> kEndBits) == (ends[i] >> kEndBits)) ++next;
+      if (next == i + 2) {
+        const int a = static_cast<int>(ends[i] & kEndMask);
+        const int b = static_cast<int>(ends[i + 1] & kEndMask);
+        link[a] = b;
+        link[b] = a;
+      }
+      i = next;
+    }
   }
   return link;
 }
 
-void FindChainFaults(const street::SegmentTable& segments, const std::vector<int16_t>& streets,
+void FindChainFaults(const street::SegmentTable& segments, const StreetGroups& groups,
                      std::span<const street::AddressRecord> addresses, std::vector<SegmentAddressFaults>& found) {
   const int count = static_cast<int>(found.size());
-  const std::vector<int> link = ChainLinks(segments, streets, count);
+  const std::vector<int> link = ChainLinks(segments, groups, count);
   // +1: the chain runs through the segment from end 1 to end 2; -1: the
   // other way; 0: not reached yet.
   std::vector<int8_t> way(found.size(), 0);
@@ -106,13 +169,12 @@ void FindChainFaults(const street::SegmentTable& segments, const std::vector<int
   // +1: the range rises along the chain, -1 it falls, 0: no direction.
   auto direction = [&](int s) {
     const street::AddressRecord& record = addresses[s];
-    if (!HoldsRange(record) || record.firstAddress == record.secondAddress) return 0;
+    if (!found[s].range || record.firstAddress == record.secondAddress) return 0;
     return (record.secondAddress > record.firstAddress ? 1 : -1) * way[s];
   };
   for (int start = 0; start < count; ++start) {
-    if (way[start] != 0 || StreetOf(segments.records[start], streets) < 0 || IsZeroLength(segments.records[start])) {
-      continue;
-    }
+    // A chain of one segment has nothing to run against.
+    if (way[start] != 0 || (link[2 * start] < 0 && link[2 * start + 1] < 0)) continue;
     way[start] = 1;
     stack.assign(1, start);
     chain.clear();
@@ -150,84 +212,66 @@ void FindChainFaults(const street::SegmentTable& segments, const std::vector<int
   }
 }
 
-// One range to compare: its street and zip code, then its numbers.
+// One range of a street to compare: its zip code, then its numbers.
 struct RangeItem {
-  int16_t street;
-  char zipCode[street::kZipCodeSize];
-  int32_t low;
-  int32_t high;
-  int16_t segment;
+  uint64_t zipCode;
+  uint64_t numbers;  // the low number in the high half, the high one below, both offset to sort unsigned
+  int segment;
 };
 
-void FindOverlaps(const street::SegmentTable& segments, const std::vector<int16_t>& streets,
-                  std::span<const street::AddressRecord> addresses, std::vector<SegmentAddressFaults>& found) {
-  std::vector<RangeItem> ranges;
-  ranges.reserve(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    const street::AddressRecord& record = addresses[i];
-    const int street = StreetOf(segments.records[i], streets);
-    if (street < 0 || !HoldsRange(record)) continue;
-    RangeItem item{};
-    item.street = static_cast<int16_t>(street);
-    const std::string_view zip = ZipCodeText(record);
-    std::copy(zip.begin(), zip.end(), item.zipCode);
-    item.low = std::min(record.firstAddress, record.secondAddress);
-    item.high = std::max(record.firstAddress, record.secondAddress);
-    item.segment = static_cast<int16_t>(i);
-    ranges.push_back(item);
-  }
-  auto group = [](const RangeItem& a, const RangeItem& b) {
-    return a.street == b.street && std::memcmp(a.zipCode, b.zipCode, sizeof a.zipCode) == 0;
-  };
-  std::sort(ranges.begin(), ranges.end(), [](const RangeItem& a, const RangeItem& b) {
-    if (a.street != b.street) return a.street < b.street;
-    const int zip = std::memcmp(a.zipCode, b.zipCode, sizeof a.zipCode);
-    if (zip != 0) return zip < 0;
-    return std::tie(a.low, a.high, a.segment) < std::tie(b.low, b.high, b.segment);
-  });
-  // Sorted by their low numbers (a range of one number before the longer
-  // ones that begin there), a range shares more than an end number with
-  // an earlier one exactly when the highest number before it lies above
-  // its low one.
-  std::size_t reach = 0;  // of the group so far, the range that reaches highest
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (i == 0 || !group(ranges[i], ranges[i - 1])) {
-      reach = i;
-      continue;
-    }
-    if (ranges[reach].high > ranges[i].low) {
-      const int a = ranges[reach].segment;
-      const int b = ranges[i].segment;
-      SegmentAddressFaults& later = found[std::max(a, b)];
-      if (later.overlaps < 0) later.overlaps = std::min(a, b);
-    }
-    if (ranges[i].high > ranges[reach].high) reach = i;
-  }
-}
+uint64_t SortingKey(int32_t number) { return static_cast<uint32_t>(number) ^ 0x80000000u; }
 
-bool IsFiveDigits(std::string_view zip) {
-  return zip.size() == 5 && std::all_of(zip.begin(), zip.end(), [](char c) { return c >= '0' && c <= '9'; });
+void FindOverlaps(const StreetGroups& groups, std::span<const street::AddressRecord> addresses,
+                  std::vector<SegmentAddressFaults>& found) {
+  std::vector<RangeItem> ranges;
+  auto low = [](const RangeItem& item) { return item.numbers >> 32; };
+  auto high = [](const RangeItem& item) { return item.numbers & 0xFFFFFFFFu; };
+  for (std::size_t street = 0; street + 1 < groups.first.size(); ++street) {
+    const std::span<const int16_t> group = groups.Of(static_cast<int>(street));
+    if (group.size() < 2) continue;
+    ranges.clear();
+    for (int i : group) {
+      if (!found[i].range) continue;
+      const street::AddressRecord& record = addresses[i];
+      const int32_t lowNumber = std::min(record.firstAddress, record.secondAddress);
+      const int32_t highNumber = std::max(record.firstAddress, record.secondAddress);
+      ranges.push_back({found[i].zipCode, (SortingKey(lowNumber) << 32) | SortingKey(highNumber), i});
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const RangeItem& a, const RangeItem& b) {
+      return std::tie(a.zipCode, a.numbers, a.segment) < std::tie(b.zipCode, b.numbers, b.segment);
+    });
+    // Sorted by their low numbers (a range of one number before the longer
+    // ones that begin there), a range shares more than an end number with
+    // an earlier one exactly when the highest number before it lies above
+    // its low one.
+    std::size_t reach = 0;  // of the zip code so far, the range that reaches highest
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      if (i == 0 || ranges[i].zipCode != ranges[i - 1].zipCode) {
+        reach = i;
+        continue;
+      }
+      if (high(ranges[reach]) > low(ranges[i])) {
+        const int a = ranges[reach].segment;
+        const int b = ranges[i].segment;
+        SegmentAddressFaults& later = found[std::max(a, b)];
+        if (later.overlaps < 0) later.overlaps = std::min(a, b);
+      }
+      if (high(ranges[i]) > high(ranges[reach])) reach = i;
+    }
+  }
 }
 
 // Marks the zip codes not of five digits when most are; gives how many of
 // the `zipCodes` non-empty ones are (`fiveDigits`).
-void FindZipCodes(std::span<const street::AddressRecord> addresses, std::vector<SegmentAddressFaults>& found,
-                  int& fiveDigits, int& zipCodes) {
+void FindZipCodes(std::vector<SegmentAddressFaults>& found, int& fiveDigits, int& zipCodes) {
   fiveDigits = 0;
   zipCodes = 0;
-  for (const street::AddressRecord& record : addresses) {
-    if (street::HoldsNoAddressInformation(record)) continue;
-    const std::string_view zip = ZipCodeText(record);
-    if (zip.empty()) continue;
-    ++zipCodes;
-    fiveDigits += IsFiveDigits(zip);
+  for (const SegmentAddressFaults& f : found) {
+    zipCodes += f.hasZipCode;
+    fiveDigits += f.fiveDigits;
   }
   if (2 * fiveDigits <= zipCodes) return;
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    if (street::HoldsNoAddressInformation(addresses[i])) continue;
-    const std::string_view zip = ZipCodeText(addresses[i]);
-    found[i].zipCode = !zip.empty() && !IsFiveDigits(zip);
-  }
+  for (SegmentAddressFaults& f : found) f.zipCodeFault = f.hasZipCode && !f.fiveDigits;
 }
 
 }  // namespace
@@ -246,17 +290,18 @@ std::vector<AddressFault> FindAddressFaults(const street::SegmentTable& segments
   std::vector<AddressFault> faults;
   if (addresses.size() != static_cast<std::size_t>(count)) return faults;
   std::vector<SegmentAddressFaults> found(addresses.size());
-  const std::vector<int16_t> streets = StreetNumbers(names);
-  FindChainFaults(segments, streets, addresses, found);
-  FindOverlaps(segments, streets, addresses, found);
-  for (int i = 0; i < count; ++i) found[i].zeroLength = HoldsRange(addresses[i]) && IsZeroLength(segments.records[i]);
+  ReadRecords(addresses, found);
+  const StreetGroups groups = GroupByStreet(segments, names, count);
+  FindChainFaults(segments, groups, addresses, found);
+  FindOverlaps(groups, addresses, found);
+  for (int i = 0; i < count; ++i) found[i].zeroLength = found[i].range && IsZeroLength(segments.records[i]);
   int fiveDigits = 0;
   int zipCodes = 0;
-  FindZipCodes(addresses, found, fiveDigits, zipCodes);
+  FindZipCodes(found, fiveDigits, zipCodes);
 
   std::size_t faultCount = 0;
   for (const SegmentAddressFaults& f : found) {
-    faultCount += (f.againstCount > 0) + (f.overlaps >= 0) + f.zeroLength + f.zipCode;
+    faultCount += (f.againstCount > 0) + (f.overlaps >= 0) + f.zeroLength + f.zipCodeFault;
   }
   faults.reserve(faultCount);
   for (int i = 0; i < count; ++i) {
@@ -266,7 +311,7 @@ std::vector<AddressFault> FindAddressFaults(const street::SegmentTable& segments
     }
     if (f.overlaps >= 0) faults.push_back({AddressFaultKind::overlap, i, f.overlaps});
     if (f.zeroLength) faults.push_back({AddressFaultKind::zeroLength, i});
-    if (f.zipCode) faults.push_back({AddressFaultKind::zipCode, i, -1, fiveDigits, zipCodes});
+    if (f.zipCodeFault) faults.push_back({AddressFaultKind::zipCode, i, -1, fiveDigits, zipCodes});
   }
   return faults;
 }
