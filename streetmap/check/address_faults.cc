@@ -242,20 +242,21 @@ void FindOverlaps(const StreetGroups& groups, std::span<const street::AddressRec
     });
     // Sorted by their low numbers (a range of one number before the longer
     // ones that begin there), a range shares more than an end number with
-    // an earlier one exactly when the highest number before it lies above
-    // its low one.
+    // one before it exactly when the highest number before it lies above
+    // its low one, and with one after it exactly when the next one's low
+    // number lies below its high one.
     std::size_t reach = 0;  // of the zip code so far, the range that reaches highest
     for (std::size_t i = 0; i < ranges.size(); ++i) {
-      if (i == 0 || ranges[i].zipCode != ranges[i - 1].zipCode) {
-        reach = i;
-        continue;
+      const bool first = i == 0 || ranges[i].zipCode != ranges[i - 1].zipCode;
+      if (first) reach = i;
+      int other = -1;
+      if (!first && high(ranges[reach]) > low(ranges[i])) {
+        other = ranges[reach].segment;
+      } else if (i + 1 < ranges.size() && ranges[i + 1].zipCode == ranges[i].zipCode &&
+                 low(ranges[i + 1]) < high(ranges[i])) {
+        other = ranges[i + 1].segment;
       }
-      if (high(ranges[reach]) > low(ranges[i])) {
-        const int a = ranges[reach].segment;
-        const int b = ranges[i].segment;
-        SegmentAddressFaults& later = found[std::max(a, b)];
-        if (later.overlaps < 0) later.overlaps = std::min(a, b);
-      }
+      found[ranges[i].segment].overlaps = other;
       if (high(ranges[i]) > high(ranges[reach])) reach = i;
     }
   }

@@ -20,8 +20,8 @@ namespace streetmap {
 enum class AddressFaultKind {
   againstChain,  // its range rises where most ranges of its chain fall, or the other way
                  // (`count` of the chain's `of` ranges with a direction run the other way)
-  overlap,       // its range shares more than an end number with that of `other`, an
-                 // earlier segment of the same street and zip code
+  overlap,       // its range shares more than an end number with that of `other`, a
+                 // segment of the same street and zip code (each of the two is named)
   zeroLength,    // a range on a segment whose ends are the same point
   zipCode,       // a zip code that is not five digits where `count` of the map's `of`
                  // zip codes are

@@ -75,7 +75,8 @@ std::string StreetFileOf(const streetmap::StreetMap& map) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Coordinates are hundredths of a degree of longitude and latitude.
+// Coordinates are hundredths of a degree of longitude and latitude; the
+// names are in CP437 (0x8E is Ä, 0x99 Ö), shown in the messages in UTF-8.
 const AddressCase kCases[] = {
     {"AgainstItsChain",
      // The third segment is drawn westward: its numbers fall as drawn and
@@ -95,6 +96,14 @@ const AddressCase kCases[] = {
      {{4, 17,
        "address range 39 to 31 runs against the \"VASAGATAN\" segments it joins end to end: 2 of the chain's 3 "
        "ranges run the other way"}}},
+    {"AgainstTheOthersOfALoop",
+     "0 0 10 0 3 RINGVAGEN | 1 . 9 . 11860\n"
+     "10 0 10 10 3 \" | 11 . 19 . 11860\n"
+     "10 10 0 10 3 \" | 21 . 29 . 11860\n"
+     "0 10 0 0 3 \" | 39 . 31 . 11860\n",
+     {{4, 16,
+       "address range 39 to 31 runs against the \"RINGVAGEN\" segments it joins end to end: 3 of the chain's 4 "
+       "ranges run the other way"}}},
     {"AForkEndsTheChains",
      // Three ends of HAMNGATAN at (10, 0): no chain passes the fork.
      "0 0 10 0 3 HAMNGATAN | 1 . 9 . 11147\n"
@@ -108,23 +117,42 @@ const AddressCase kCases[] = {
      "1802 5940 1804 5940 3 \" | 50 . 98 . 11151\n"
      "1790 5950 1792 5950 3 DROTTNINGGATAN | 90 . 120 . 11151\n"
      "1790 5960 1792 5960 3 DROTTNINGGATAN | 2 . 50 . 11152\n",
-     {{3, 40,
+     {{2, 27,
+       "address range 50 to 98 overlaps 90 to 120 of line 3, on the same street \"DROTTNINGGATAN\" in zip code "
+       "\"11151\""},
+      {3, 40,
        "address range 90 to 120 overlaps 50 to 98 of line 2, on the same street \"DROTTNINGGATAN\" in zip code "
        "\"11151\""}}},
     {"AHouseNumberInsideARange",
-     "1800 5940 1802 5940 3 SVEAVAGEN | 48 . 2 . 11134\n"
+     "1800 5940 1802 5940 3 SVEAV\x8EGEN | 48 . 2 . 11134\n"
      "1802 5940 1804 5940 3 \" | 50 . 98 . 11134\n"
-     "1810 5950 1810 5951 3 SVEAVAGEN | 20 . 20 . 11134\n",
-     {{3, 35,
-       "address range 20 to 20 overlaps 48 to 2 of line 1, on the same street \"SVEAVAGEN\" in zip code "
+     "1810 5950 1810 5951 3 SVEAV\x8EGEN | 20 . 20 . 11134\n",
+     {{1, 35,
+       "address range 48 to 2 overlaps 20 to 20 of line 3, on the same street \"SVEAVÄGEN\" in zip code "
+       "\"11134\""},
+      {3, 35,
+       "address range 20 to 20 overlaps 48 to 2 of line 1, on the same street \"SVEAVÄGEN\" in zip code "
        "\"11134\""}}},
+    {"EachRangeOfAnOverlapIsNamed",
+     "1830 5930 1832 5930 3 BIRGER JARLSGATAN | 2 . 20 . 11434\n"
+     "1832 5930 1834 5930 3 \" | 8 . 10 . 11434\n"
+     "1840 5940 1842 5940 3 BIRGER JARLSGATAN | 2 . 98 . 11434\n",
+     {{1, 43,
+       "address range 2 to 20 overlaps 2 to 98 of line 3, on the same street \"BIRGER JARLSGATAN\" in zip code "
+       "\"11434\""},
+      {2, 27,
+       "address range 8 to 10 overlaps 2 to 98 of line 3, on the same street \"BIRGER JARLSGATAN\" in zip code "
+       "\"11434\""},
+      {3, 43,
+       "address range 2 to 98 overlaps 2 to 20 of line 1, on the same street \"BIRGER JARLSGATAN\" in zip code "
+       "\"11434\""}}},
     {"ARangeOnAZeroLengthSegment",
      // Line 2 has a zip code and no range.
      "1810 5920 1810 5920 3 SLUSSEN | 1 . 9 . 11130\n"
      "1812 5920 1812 5920 3 TORGET | 0 . 0 . 11130\n",
      {{1, 33, "address range 1 to 9 is on a zero-length segment at (1810, 5920)"}}},
     {"AZipCodeNotOfFiveDigits",
-     "1820 5910 1822 5910 3 GOTGATAN | 1 . 29 . 11621\n"
+     "1820 5910 1822 5910 3 G\x99TGATAN | 1 . 29 . 11621\n"
      "1822 5910 1824 5910 3 \" | 31 . 59 . 11621\n"
      "1824 5910 1826 5910 3 \" | 61 . 89 . 0150\n"
      "1826 5910 1828 5910 3 \" | 91 . 119 . 11622\n",
