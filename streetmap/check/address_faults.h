@@ -5,6 +5,7 @@
 // a record whose two numbers are 0 holds a zip code and no range.
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "common/address_record.h"
