@@ -1,13 +1,13 @@
 #include "streetmap/check/map_faults.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "common/text_utils.h"
+#include "streetmap/check/radix_sort.h"
 
 namespace streetmap {
 namespace {
@@ -21,32 +21,6 @@ uint32_t PointKey(int16_t x, int16_t y) {
 // (coord3, coord4).
 uint32_t EndKey(const street::StreetSegment& segment, int end) {
   return end == 1 ? PointKey(segment.coord1, segment.coord2) : PointKey(segment.coord3, segment.coord4);
-}
-
-// Sorts `items` by key(item), a number of `keyBits` bits, keeping items of
-// equal keys in the order they came: a radix sort, lowest digit first, in
-// linear time. (A comparison sort of a map's end points, spread over the
-// whole plane, took a third of the whole-map checks.)
-template <typename Item, typename Key>
-void StableRadixSort(std::vector<Item>& items, int keyBits, Key key) {
-  constexpr int kDigitBits = 11;
-  constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
-  std::vector<Item> sorted(items.size());
-  std::array<uint32_t, kDigitMask + 1> start;
-  for (int shift = 0; shift < keyBits; shift += kDigitBits) {
-    start.fill(0);
-    for (const Item& item : items) ++start[(key(item) >> shift) & kDigitMask];
-    // A digit that all items share moves none of them.
-    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
-    uint32_t sum = 0;
-    for (uint32_t& first : start) {
-      const uint32_t count = first;
-      first = sum;
-      sum += count;
-    }
-    for (const Item& item : items) sorted[start[(key(item) >> shift) & kDigitMask]++] = item;
-    items.swap(sorted);
-  }
 }
 
 // What was found for one segment; the faults are given out segment by

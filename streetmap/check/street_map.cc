@@ -7,6 +7,7 @@
 #include "common/street_file_codec.h"
 #include "common/text_numbers.h"
 #include "common/text_utils.h"
+#include "streetmap/check/address_faults.h"
 #include "streetmap/check/check_text.h"
 #include "streetmap/check/gis_file_kind.h"
 #include "streetmap/check/map_faults.h"
@@ -36,10 +37,56 @@ std::string NameOf(const StreetMap& map, int entry) {
   return QuotedMapText(street::FieldText(map.names->entries[entry], street::kNameEntrySize));
 }
 
+// "100 to 198": a record's range as the text gives it, first end first.
+void AppendRange(const street::AddressRecord& record, std::string& out) {
+  out += std::to_string(record.firstAddress);
+  out += " to ";
+  out += std::to_string(record.secondAddress);
+}
+
+// The message of an address fault, after its "segment N: ", and its column
+// on a street text (0 on a street file); `where` names another segment.
+template <typename Where>
+int DescribeAddressFault(const StreetMap& map, const AddressFault& fault, const SegmentColumns* columns,
+                         const Where& where, std::string& message) {
+  const street::AddressRecord& record = map.addresses[fault.segment];
+  const street::StreetSegment& segment = map.segments->records[fault.segment];
+  if (fault.kind == AddressFaultKind::zipCode) {
+    message += "zip code " + QuotedMapText(ZipCodeText(record)) + " is not five digits, as " +
+               std::to_string(fault.count) + " of the map's " + std::to_string(fault.of) + " zip codes are";
+    return columns == nullptr ? 0 : columns->zipCode > 0 ? columns->zipCode : columns->coordinate[0];
+  }
+  message += "address range ";
+  AppendRange(record, message);
+  switch (fault.kind) {
+    case AddressFaultKind::againstChain:
+      message += " runs against the " + NameOf(map, segment.nameIndex) + " segments it joins end to end: " +
+                 std::to_string(fault.count) + " of the chain's " + std::to_string(fault.of) +
+                 " ranges run the other way";
+      break;
+    case AddressFaultKind::overlap: {
+      const std::string_view zip = ZipCodeText(record);
+      message += " overlaps ";
+      AppendRange(map.addresses[fault.other], message);
+      message += " of " + where(fault.other) + ", on the same street " + NameOf(map, segment.nameIndex) +
+                 (zip.empty() ? std::string(" without a zip code") : " in zip code " + QuotedMapText(zip));
+      break;
+    }
+    case AddressFaultKind::zeroLength:
+      message += " is on a zero-length segment at ";
+      AppendPoint(segment.coord1, segment.coord2, message);
+      break;
+    case AddressFaultKind::zipCode:
+      break;
+  }
+  return columns == nullptr ? 0 : columns->address > 0 ? columns->address : columns->coordinate[0];
+}
+
 // The whole-map faults as warnings: on a street text at the segment's line
 // and the column of the end point concerned, on a street file by number.
+// With `addressChecks`, each segment's address faults follow its others.
 void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* columns, const std::string& fileName,
-                     DiagnosticList& report) {
+                     DiagnosticList& report, AddressChecks addressChecks) {
   const bool text = map.source == MapSourceKind::streetText;
   auto where = [&](int segment) {
     return text ? "line " + std::to_string(map.lineNumbers[segment]) : "segment " + std::to_string(segment + 1);
@@ -54,15 +101,43 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
   // One diagnostic filled again for each fault: a sink that prints it
   // leaves its text, and the next message goes where the last one was.
   Diagnostic diagnostic;
-  ForEachMapFault(*map.segments, *map.names, [&](const MapFault& fault) {
-    const street::StreetSegment& segment = map.segments->records[fault.segment];
+  auto begin = [&](int segment) -> std::string& {
     std::string& message = diagnostic.message;
     message.clear();
     if (!text) {
       message += "segment ";
-      message += std::to_string(fault.segment + 1);
+      message += std::to_string(segment + 1);
       message += ": ";
     }
+    return message;
+  };
+  auto give = [&](int segment, int column) {
+    // Every field set again: a list that keeps the diagnostic takes it whole.
+    diagnostic.fileName = fileName;
+    diagnostic.severity = Severity::warning;
+    diagnostic.line = text ? map.lineNumbers[segment] : 0;
+    diagnostic.column = text ? column : 0;
+    diagnostic.segment = segment;
+    report.Add(std::move(diagnostic));
+  };
+  std::vector<AddressFault> addressFaults;
+  if (addressChecks == AddressChecks::run && !map.addresses.empty()) {
+    addressFaults = FindAddressFaults(*map.segments, *map.names, map.addresses);
+  }
+  auto nextAddressFault = addressFaults.begin();
+  // The address faults of the segments before `segment`.
+  auto giveAddressFaults = [&](int segment) {
+    for (; nextAddressFault != addressFaults.end() && nextAddressFault->segment < segment; ++nextAddressFault) {
+      const AddressFault& fault = *nextAddressFault;
+      const SegmentColumns* place = columns != nullptr ? &(*columns)[fault.segment] : nullptr;
+      const int column = DescribeAddressFault(map, fault, place, where, begin(fault.segment));
+      give(fault.segment, column);
+    }
+  };
+  ForEachMapFault(*map.segments, *map.names, [&](const MapFault& fault) {
+    giveAddressFaults(fault.segment);
+    const street::StreetSegment& segment = map.segments->records[fault.segment];
+    std::string& message = begin(fault.segment);
     int column = columns != nullptr ? (*columns)[fault.segment].coordinate[0] : 0;
     switch (fault.kind) {
       case MapFaultKind::zeroLength:
@@ -102,14 +177,9 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
         break;
       }
     }
-    // Every field set again: a list that keeps the diagnostic takes it whole.
-    diagnostic.fileName = fileName;
-    diagnostic.severity = Severity::warning;
-    diagnostic.line = text ? map.lineNumbers[fault.segment] : 0;
-    diagnostic.column = text ? column : 0;
-    diagnostic.segment = fault.segment;
-    report.Add(std::move(diagnostic));
+    give(fault.segment, column);
   });
+  giveAddressFaults(map.SegmentCount());
 }
 
 // A GIS file handed over as a map: one error that names it, instead of
@@ -141,7 +211,8 @@ StreetMap EmptyStreetMap() {
 
 StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
                             const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
-                            DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding) {
+                            DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
+                            AddressChecks addressChecks) {
   StreetMap map = EmptyStreetMap();
   map.source = MapSourceKind::streetText;
   if (RefuseGisFile(streetText, textFileName, report)) return map;
@@ -174,7 +245,7 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
     for (; next != lineItems.end() && next->line <= fault.line; ++next) report.Add(std::move(*next));
     report.Add(std::move(fault));
   });
-  ReportMapFaults(map, &columns, textFileName, faults);
+  ReportMapFaults(map, &columns, textFileName, faults, addressChecks);
   for (; next != lineItems.end(); ++next) report.Add(std::move(*next));
   if (mapInfoText.has_value()) {
     std::string_view infoText = *mapInfoText;
@@ -188,21 +259,23 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
   return map;
 }
 
-StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName, DiagnosticList& report) {
+StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName, DiagnosticList& report,
+                            AddressChecks addressChecks) {
   StreetMap map = EmptyStreetMap();
   map.source = MapSourceKind::streetFile;
   if (RefuseGisFile(bytes, fileName, report)) return map;
   const int errorsBefore = report.ErrorCount();
   CheckStreetFile(bytes, fileName, map, report);
-  if (report.ErrorCount() == errorsBefore) ReportMapFaults(map, nullptr, fileName, report);
+  if (report.ErrorCount() == errorsBefore) ReportMapFaults(map, nullptr, fileName, report, addressChecks);
   return map;
 }
 
 StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
-                       DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding) {
-  if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report);
-  return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report, cut, encoding);
+                       DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
+                       AddressChecks addressChecks) {
+  if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report, addressChecks);
+  return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report, cut, encoding, addressChecks);
 }
 
 }  // namespace streetmap

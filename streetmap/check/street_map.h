@@ -40,6 +40,11 @@ struct StreetMap {
 // text, or a warning when the cut is taken on purpose (build --truncate).
 enum class LimitCut { refuse, take };
 
+// Whether a reading also looks for what makes addresses unfindable
+// (address_faults.h), as warnings after the whole-map faults of each
+// segment: check does, the commands that only use the map do not.
+enum class AddressChecks { skip, run };
+
 // A fresh map with empty tables (both last indexes -1) and the default
 // map information.
 StreetMap EmptyStreetMap();
@@ -54,12 +59,13 @@ StreetMap EmptyStreetMap();
 StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
                             const std::optional<std::string_view>& mapInfoText,
                             const std::string& mapInfoFileName, DiagnosticList& report,
-                            LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {});
+                            LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {},
+                            AddressChecks addressChecks = AddressChecks::skip);
 
 // Reads a street file's bytes (version 1.0 or 2.0) into a map, the address
 // tail included. Errors are what mapdump refuses; warnings what it changes.
 StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName,
-                            DiagnosticList& report);
+                            DiagnosticList& report, AddressChecks addressChecks = AddressChecks::skip);
 
 // Whether the bytes begin as a street file: the text of their first 100
 // bytes up to a zero byte begins with the word "Street", as the header
@@ -73,6 +79,7 @@ bool IsStreetFile(std::string_view bytes);
 StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        const std::optional<std::string_view>& mapInfoText,
                        const std::string& mapInfoFileName, DiagnosticList& report,
-                       LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {});
+                       LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {},
+                       AddressChecks addressChecks = AddressChecks::skip);
 
 }  // namespace streetmap

@@ -287,6 +287,8 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
       }
     }
     CheckAddressPart(text.substr(bar + 1), bar + 1, layout.address, at);
+    columns.address = static_cast<int>(bar + 1 + layout.address.start[0]) + 1;
+    columns.zipCode = static_cast<int>(bar + 1 + layout.address.start[4]) + 1;
   } else if (bars > 1) {
     at.Warn(bar, "the line holds " + std::to_string(bars) +
                      " bars: it has no address part, and the bars belong to the street name");

@@ -12,11 +12,14 @@
 
 namespace streetmap {
 
-// The 1-based columns of a segment's four coordinates (x1 y1 x2 y2) and
-// its name in its line, so that a whole-map fault points at its place.
+// The 1-based columns of a segment's four coordinates (x1 y1 x2 y2), its
+// name, and its first address number and zip code (0 without an address
+// part) in its line, so that a whole-map fault points at its place.
 struct SegmentColumns {
   int coordinate[4];
   int name;
+  int address;
+  int zipCode;
 };
 
 // Fills the map's tables, address records and line numbers as mapgen's

@@ -27,6 +27,7 @@ int RunCheck(const CheckOptions& options) {
   const TextEncoding encoding = OpenTextEncoding(options.encoding, options.encodingGiven);
   MapReading how;
   how.encoding = encoding.encoding;
+  how.addressChecks = AddressChecks::run;
   MapReadingCounts counts;
   LoadMap(options.input, options.mapInfo, how, &counts);
   if (!counts.read) return 1;

@@ -80,8 +80,10 @@ std::optional<StreetMap> LoadMap(const std::string& path, const std::string& map
   std::optional<std::string_view> mapInfoText;
   if (mapInfo) mapInfoText = *mapInfo;
   StreetMap map = how.streetTextOnly
-                      ? ReadStreetTextMap(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding)
-                      : ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding);
+                      ? ReadStreetTextMap(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding,
+                                          how.addressChecks)
+                      : ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding,
+                                     how.addressChecks);
   printer.Flush();
   outcome.errors = report.ErrorCount() + (how.strict ? report.WarningCount() : 0);
   outcome.warnings = how.strict ? 0 : report.WarningCount();

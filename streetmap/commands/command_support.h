@@ -83,6 +83,8 @@ struct MapReading {
   std::function<bool(DiagnosticList&)> readBefore;
   // How a street text's bytes stand to the map's code page.
   StreetTextEncoding encoding;
+  // check's: the warnings of address ranges that make addresses unfindable.
+  AddressChecks addressChecks = AddressChecks::skip;
 };
 
 // What came of a reading: whether every file could be read, and the

@@ -4,13 +4,15 @@
 // diagnostic at a line of the file and a column of that line, and any
 // segment it names one of the map; a file of a GIS format named as such in
 // one error of the whole file. The same bytes as a map information
-// file: no crash, and a place on one of its lines.
+// file: no crash, and a place on one of its lines. The address checks add
+// warnings only, each at a segment of the map, to what the reading gives.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/only_warnings_added.h"
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/check/gis_file_kind.h"
 #include "streetmap/check/street_map.h"
@@ -24,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   streetmap::DiagnosticList report;
   const streetmap::StreetMap map =
-      streetmap::ReadStreetTextMap(text, "streets.txt", std::optional<std::string_view>(text), "mapinfo.txt", report);
+      streetmap::ReadStreetTextMap(text, "streets.txt", std::optional<std::string_view>(text), "mapinfo.txt", report,
+                                   streetmap::LimitCut::refuse, {}, streetmap::AddressChecks::run);
+  streetmap::DiagnosticList reading;
+  streetmap::ReadStreetTextMap(text, "streets.txt", std::optional<std::string_view>(text), "mapinfo.txt", reading);
+  FUZZ_CHECK(street_test::OnlyWarningsAdded(report.Items(), reading.Items()));
   int lines = 1;
   for (char c : text) lines += c == '\n';
   for (const streetmap::Diagnostic& item : report.Items()) {
