@@ -14,6 +14,7 @@
 #include "streetmap/locate/address_index.h"
 #include "streetmap/locate/segment_grid.h"
 #include "streetmap/locate/street_names.h"
+#include "streetmap/address_town.h"
 
 namespace streetmap {
 namespace {
@@ -127,17 +128,6 @@ TEST(ParseAddressQuery, NumberSuffixAndName) {
   EXPECT_FALSE(ParseAddressQuery("99999999999 MAIN ST", q, reason));
 }
 
-// MAIN ST in four segments, the third numbered downwards and the fourth
-// odd, another MAIN ST in zip 54022, SVEAVÄGEN (0x8E is Ä in CP437) with
-// suffixes, and a street without addresses.
-constexpr char kTown[] =
-    "0 0 100 0 3 MAIN ST | 100 . 198 . 54021\n"
-    "100 0 200 50 3 \" | 200 . 298 . 54021\n"
-    "200 50 300 50 3 \" | 398 . 300 . 54021\n"
-    "300 50 400 50 3 \" | 401 . 499 . 54021\n"
-    "0 0 0 -100 5 SVEAV\x8EGEN | 1 A 99 B 11122\n"
-    "1000 1000 1000 1100 3 Main Street | 100 . 198 . 54022\n"
-    "50 50 60 60 7 ELM ST\n";
 
 class AddressIndexTest : public ::testing::Test {
  protected:
@@ -146,7 +136,7 @@ class AddressIndexTest : public ::testing::Test {
     codePage_ = CodePage::Open("CP437", error);
     ASSERT_NE(codePage_, nullptr) << error;
     DiagnosticList report;
-    map_ = ReadStreetTextMap(kTown, "town.txt", std::nullopt, "", report);
+    map_ = ReadStreetTextMap(street_test::kAddressTown, "town.txt", std::nullopt, "", report);
     ASSERT_EQ(report.ErrorCount(), 0);
     index_ = std::make_unique<AddressIndex>(map_, *codePage_);
   }

@@ -1,18 +1,13 @@
 // Code pages: names as bytes of an 8-bit code page, text for other
 // programs as UTF-8 that is always valid.
 #include "streetmap/io/code_page.h"
+#include "streetmap/code_page_open.h"
 
 #include <gtest/gtest.h>
 
 namespace streetmap {
 namespace {
 
-std::unique_ptr<CodePage> Open(const std::string& name) {
-  std::string error;
-  std::unique_ptr<CodePage> codePage = CodePage::Open(name, error);
-  EXPECT_NE(codePage, nullptr) << error;
-  return codePage;
-}
 
 // Decodes UTF-8 strictly: false on any invalid sequence.
 bool IsValidUtf8(const std::string& text) {
@@ -34,7 +29,7 @@ bool IsValidUtf8(const std::string& text) {
 }
 
 TEST(CodePage, Cp437BytesBecomeTheirCharacters) {
-  auto cp437 = Open("CP437");
+  auto cp437 = OpenCodePageForTest("CP437");
   EXPECT_EQ(cp437->ToUtf8("MAIN ST"), "MAIN ST");
   EXPECT_EQ(cp437->ToUtf8("M\x81hle"), "M\xC3\xBChle");          // 0x81: u with diaeresis
   EXPECT_EQ(cp437->ToUtf8("\xE1"), "\xC3\x9F");                  // 0xE1: sharp s
@@ -45,20 +40,20 @@ TEST(CodePage, EveryByteOfEveryCodePageGivesValidUtf8) {
   std::string all;
   for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
   for (const char* name : {"CP437", "CP850", "ISO-8859-1", "ISO-8859-8", "ASCII", "UTF-8", "SHIFT_JIS"}) {
-    std::string converted = Open(name)->ToUtf8(all);
+    std::string converted = OpenCodePageForTest(name)->ToUtf8(all);
     EXPECT_TRUE(IsValidUtf8(converted)) << name;
     EXPECT_NE(converted.find("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << name;
   }
 }
 
 TEST(CodePage, ABytePageLacksBecomesTheReplacementCharacter) {
-  EXPECT_EQ(Open("ASCII")->ToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(OpenCodePageForTest("ASCII")->ToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
   // A cut UTF-8 sequence when the names are UTF-8.
-  EXPECT_EQ(Open("UTF-8")->ToUtf8("\xC3\xBC\xC3"), "\xC3\xBC\xEF\xBF\xBD");
+  EXPECT_EQ(OpenCodePageForTest("UTF-8")->ToUtf8("\xC3\xBC\xC3"), "\xC3\xBC\xEF\xBF\xBD");
 }
 
 TEST(CodePage, FromUtf8BackToTheCodePage) {
-  auto cp437 = Open("CP437");
+  auto cp437 = OpenCodePageForTest("CP437");
   std::string bytes;
   std::size_t bad = 99;
   ASSERT_TRUE(cp437->FromUtf8("M\xC3\xBChle", bytes, bad));
@@ -90,7 +85,7 @@ TEST(CodePage, AsciiIsConvertedByCodePagesWhoseAsciiDiffers) {
       {"SHIFT_JIS", "AB\\", "AB\xC2\xA5"},
   };
   for (const Case& c : cases) {
-    auto codePage = Open(c.name);
+    auto codePage = OpenCodePageForTest(c.name);
     std::string bytes;
     std::size_t bad = 99;
     EXPECT_TRUE(codePage->FromUtf8("AB\\", bytes, bad)) << c.name;
@@ -121,16 +116,16 @@ TEST(CodePage, ToUtf8ExactlyRefusesWhatTheEncodingDoesNotDefine) {
   for (const Case& c : cases) {
     std::string utf8;
     std::size_t bad = 99;
-    EXPECT_EQ(Open(c.name)->ToUtf8Exactly(c.bytes, utf8, bad), c.whole) << c.name << " " << c.before;
+    EXPECT_EQ(OpenCodePageForTest(c.name)->ToUtf8Exactly(c.bytes, utf8, bad), c.whole) << c.name << " " << c.before;
     if (!c.whole) {
       EXPECT_EQ(bad, c.bad) << c.name << " " << c.before;
     }
     EXPECT_EQ(utf8, c.before) << c.name;
   }
-  EXPECT_TRUE(Open("CP437")->KeepsAscii());
-  EXPECT_TRUE(Open("UTF-8")->KeepsAscii());
-  EXPECT_FALSE(Open("UTF-16")->KeepsAscii());
-  EXPECT_FALSE(Open("IBM037")->KeepsAscii());
+  EXPECT_TRUE(OpenCodePageForTest("CP437")->KeepsAscii());
+  EXPECT_TRUE(OpenCodePageForTest("UTF-8")->KeepsAscii());
+  EXPECT_FALSE(OpenCodePageForTest("UTF-16")->KeepsAscii());
+  EXPECT_FALSE(OpenCodePageForTest("IBM037")->KeepsAscii());
 }
 
 TEST(CodePage, AnUnknownNameIsRefusedWithTheReason) {

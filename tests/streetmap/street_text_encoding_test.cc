@@ -12,16 +12,11 @@
 #include "common/text_utils.h"
 #include "streetmap/check/check_text.h"
 #include "streetmap/check/street_map.h"
+#include "streetmap/code_page_open.h"
 
 namespace streetmap {
 namespace {
 
-std::unique_ptr<CodePage> Open(const std::string& name) {
-  std::string error;
-  std::unique_ptr<CodePage> codePage = CodePage::Open(name, error);
-  EXPECT_NE(codePage, nullptr) << error;
-  return codePage;
-}
 
 std::vector<std::string> Lines(const DiagnosticList& report) {
   std::vector<std::string> lines;
@@ -38,8 +33,8 @@ struct Conversion {
 // Each character both ways: UTF-8 to the street file's byte, and that byte
 // back to the same UTF-8.
 TEST(StreetTextEncoding, NordicAndGermanLettersAreCp437Bytes) {
-  auto utf8 = Open("UTF-8");
-  auto cp437 = Open("CP437");
+  auto utf8 = OpenCodePageForTest("UTF-8");
+  auto cp437 = OpenCodePageForTest("CP437");
   const std::vector<Conversion> cases = {
       {"a ring", "\xC3\xA5", "\x86"},        {"A ring", "\xC3\x85", "\x8F"},
       {"a diaeresis", "\xC3\xA4", "\x84"},   {"A diaeresis", "\xC3\x84", "\x8E"},
@@ -64,8 +59,8 @@ TEST(StreetTextEncoding, NordicAndGermanLettersAreCp437Bytes) {
 // The lines keep their numbers and their ends, the address part's texts
 // are converted too, and a byte-order mark at the start is no character.
 TEST(StreetTextEncoding, EveryLineKeepsItsPlace) {
-  auto utf8 = Open("UTF-8");
-  auto cp437 = Open("CP437");
+  auto utf8 = OpenCodePageForTest("UTF-8");
+  auto cp437 = OpenCodePageForTest("CP437");
   const std::string text =
       "\xEF\xBB\xBF" "18030 59340 18050 59360 5 H\xC3\x96TORGET\r\n"
       "18050 59360 18070 59380 5 \"\r\n"
@@ -94,8 +89,8 @@ struct Refusal {
 // A character that CP437 lacks, and bytes that are no UTF-8, at their
 // column in characters of the line as an editor shows it.
 TEST(StreetTextEncoding, WhatCp437LacksIsRefusedAtItsLineAndColumn) {
-  auto utf8 = Open("UTF-8");
-  auto cp437 = Open("CP437");
+  auto utf8 = OpenCodePageForTest("UTF-8");
+  auto cp437 = OpenCodePageForTest("CP437");
   const std::string lacks = ", the code page the names are stored in";
   const std::vector<Refusal> cases = {
       {"euro sign",
@@ -178,8 +173,8 @@ TEST(StreetTextEncoding, AUtf8TextReadAsItIsIsWarnedOfOnce) {
 // The reading with the conversion: the name table holds CP437 bytes, and
 // the title of the map information file is converted too.
 TEST(StreetTextEncoding, TheReadingTakesTheConvertedText) {
-  auto utf8 = Open("UTF-8");
-  auto cp437 = Open("CP437");
+  auto utf8 = OpenCodePageForTest("UTF-8");
+  auto cp437 = OpenCodePageForTest("CP437");
   const StreetTextEncoding encoding{utf8.get(), cp437.get(), false};
   const std::string text =
       "18030 59340 18050 59360 5 SVEAV\xC3\x84GEN\n"
@@ -209,8 +204,8 @@ TEST(StreetTextEncoding, TheReadingTakesTheConvertedText) {
 // A 29-character name of UTF-8 letters is 29 bytes once converted, so it
 // fits a name entry, though its UTF-8 takes 42 bytes.
 TEST(StreetTextEncoding, ANameIsCountedInCharactersOnceConverted) {
-  auto utf8 = Open("UTF-8");
-  auto cp437 = Open("CP437");
+  auto utf8 = OpenCodePageForTest("UTF-8");
+  auto cp437 = OpenCodePageForTest("CP437");
   std::string name;
   for (int i = 0; i < 13; ++i) name += "\xC3\xA4";  // 13 a diaeresis
   name += "SSSSSSSSSSSSSSSS";                        // and 16 letters: 29 characters
