@@ -1,13 +1,13 @@
 // Code pages: names as bytes of an 8-bit code page, text for other
 // programs as UTF-8 that is always valid.
 #include "streetmap/io/code_page.h"
-#include "streetmap/code_page_open.h"
 
 #include <gtest/gtest.h>
 
+#include "streetmap/code_page_open.h"
+
 namespace streetmap {
 namespace {
-
 
 // Decodes UTF-8 strictly: false on any invalid sequence.
 bool IsValidUtf8(const std::string& text) {
