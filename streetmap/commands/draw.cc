@@ -135,7 +135,8 @@ int RunDraw(const DrawArguments& a) {
 
   std::vector<std::string> inputs = {a.map};
   if (!a.mapInfo.empty()) inputs.push_back(a.mapInfo);
-  if (!a.style.empty()) inputs.push_back(a.style);
+  const bool builtInStyle = a.style == kOsmStyleName;
+  if (!a.style.empty() && !builtInStyle) inputs.push_back(a.style);
   if (!a.markFile.empty()) inputs.push_back(a.markFile);
   // Refused before any work, so that a long drawing does not end in it.
   if (!CheckOutput(a.output, FormatOf(kind), inputs)) return 1;
@@ -154,8 +155,8 @@ int RunDraw(const DrawArguments& a) {
   how.encoding.warnOfUtf8 = !a.encodingGiven;
   if (!a.style.empty()) {
     how.readBefore = [&](DiagnosticList& report) {
-      std::string styleBytes;
-      if (!ReadInput(a.style, styleBytes)) return false;
+      std::string styleBytes(OsmStyleTable());
+      if (!builtInStyle && !ReadInput(a.style, styleBytes)) return false;
       options.style = ReadStyleTable(styleBytes, a.style, report);
       return true;
     };
@@ -236,8 +237,10 @@ void SetUpDrawCommand(CLI::App* command, int& status) {
       ->transform(WholeNumberFrom(16, kMaxPictureSide))
       ->type_name("N");
   command->add_flag("--y-down", arguments->yDown, "y grows downwards, as on a screen (default: north up)");
-  command->add_option("--style", arguments->style, "style table: one line per class, CLASS #RRGGBB WIDTH")
-      ->type_name("FILE");
+  command->add_option("--style", arguments->style,
+                      "style table: one line per class, CLASS #RRGGBB WIDTH or CLASS = NAME; "
+                      "or osm, the names of the classes of import --class-map osm")
+      ->type_name("FILE|osm");
   command->add_flag("--no-labels", arguments->noLabels, "leave out the street names");
   CLI::Option* encoding = AddEncodingOption(*command, arguments->encoding);
   command->add_flag("-a,--addresses", arguments->addresses, "the address range at each end of a segment");

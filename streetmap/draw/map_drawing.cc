@@ -232,7 +232,9 @@ void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
   bool inUse[kClassCount] = {};
   for (int i = 0; i < count_; ++i) inUse[street::ClassNumber(map_.segments->records[i].classBits)] = true;
   for (int c = 0; c < kClassCount; ++c) {
-    if (inUse[c]) legend_.push_back(LegendEntry{false, c, MapFaultKind::zeroLength, "class " + std::to_string(c)});
+    if (!inUse[c]) continue;
+    const std::string& name = options_.style.ForClass(c).name;
+    legend_.push_back(LegendEntry{false, c, MapFaultKind::zeroLength, name.empty() ? "class " + std::to_string(c) : name});
   }
   if (options_.check) {
     for (MapFaultKind kind : {MapFaultKind::zeroLength, MapFaultKind::duplicate, MapFaultKind::danglingEnd}) {
@@ -315,6 +317,8 @@ void Painter::PaintSegments(cairo_t* cr, const MapFrame& frame) {
   }
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  // Each class's casing just under its own line, so that a lower class
+  // crosses a higher one whole, outline and all.
   for (const auto& [rank, members] : byRank) {
     const ClassStyle& style = options_.style.ForClass(street::ClassNumber(map_.segments->records[members[0]].classBits));
     cairo_new_path(cr);
@@ -322,6 +326,11 @@ void Painter::PaintSegments(cairo_t* cr, const MapFrame& frame) {
       const Point a = At(frame, i, 1), b = At(frame, i, 2);
       cairo_move_to(cr, a.x, a.y);
       cairo_line_to(cr, b.x, b.y);
+    }
+    if (style.casingWidth > 0) {
+      SetColour(cr, style.casing);
+      cairo_set_line_width(cr, style.width + 2 * style.casingWidth);
+      cairo_stroke_preserve(cr);
     }
     SetColour(cr, style.colour);
     cairo_set_line_width(cr, style.width);
@@ -476,10 +485,16 @@ void Painter::PaintLegend(cairo_t* cr, TextSetter& text) {
     } else {
       const ClassStyle& style = options_.style.ForClass(entry.classNumber);
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+      const double width = std::min(style.width, 8.0);
       cairo_move_to(cr, a.x, a.y);
       cairo_line_to(cr, b.x, b.y);
+      if (style.casingWidth > 0) {
+        SetColour(cr, style.casing);
+        cairo_set_line_width(cr, width + 2 * style.casingWidth);
+        cairo_stroke_preserve(cr);
+      }
       SetColour(cr, style.colour);
-      cairo_set_line_width(cr, std::min(style.width, 8.0));
+      cairo_set_line_width(cr, width);
       cairo_stroke(cr);
     }
     const TextExtent extent = text.Measure(entry.text, kLegendTextSize);

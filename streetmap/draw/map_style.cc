@@ -1,5 +1,6 @@
 #include "streetmap/draw/map_style.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,37 +13,51 @@ namespace {
 
 constexpr int kLineWidthMax = 50;  // pixels
 
-Colour FromHsv(double hue, double saturation, double value) {
-  const double c = value * saturation;
-  const double h = hue / 60.0;
-  const double x = c * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
-  double r = 0, g = 0, b = 0;
-  if (h < 1) { r = c; g = x; }
-  else if (h < 2) { r = x; g = c; }
-  else if (h < 3) { g = c; b = x; }
-  else if (h < 4) { g = x; b = c; }
-  else if (h < 5) { r = x; b = c; }
-  else { r = c; b = x; }
-  const double m = value - c;
-  auto byte = [m](double v) { return static_cast<uint8_t>(std::lround((v + m) * 255.0)); };
-  return Colour{byte(r), byte(g), byte(b)};
+struct PaletteEntry {
+  Colour colour;
+  double width;
+  Colour casing;  // painted 1 pixel wider on either side; black for none
+};
+
+// Classes 0 to 15 as a road map draws them, in the order of the osm class
+// map: red and orange for the main roads, yellow, pale yellow, white and
+// light grey cased in a darker shade, thin greys for the paths; no two of
+// one hue and lightness.
+constexpr PaletteEntry kPalette[] = {
+    {{158, 16, 32}, 8.0, {94, 8, 18}},       // 0
+    {{215, 48, 31}, 7.5, {140, 29, 18}},     // 1 motorway
+    {{244, 122, 60}, 7.0, {168, 74, 28}},    // 2 trunk
+    {{253, 174, 97}, 6.5, {168, 105, 42}},   // 3 primary
+    {{253, 230, 138}, 6.0, {168, 144, 58}},  // 4 secondary
+    {{254, 243, 176}, 5.5, {160, 154, 106}}, // 5 tertiary
+    {{255, 251, 220}, 5.0, {168, 162, 144}}, // 6 unclassified
+    {{255, 255, 255}, 4.5, {160, 160, 160}}, // 7 residential
+    {{237, 237, 237}, 4.0, {160, 160, 160}}, // 8 living street
+    {{212, 212, 212}, 3.0, {154, 154, 154}}, // 9 service
+    {{201, 195, 230}, 3.0, {138, 132, 168}}, // 10 pedestrian
+    {{168, 123, 59}, 2.5, {}},               // 11 track
+    {{192, 192, 192}, 2.5, {138, 138, 138}}, // 12 road
+    {{111, 143, 207}, 2.5, {}},              // 13 busway
+    {{143, 143, 143}, 1.5, {}},              // 14 path
+    {{168, 168, 168}, 1.5, {}},              // 15 other
+};
+constexpr int kPaletteSize = sizeof kPalette / sizeof kPalette[0];
+constexpr double kCasingWidth = 1.0;  // pixels on either side
+
+double Lightness(Colour c) {
+  const int high = std::max({c.red, c.green, c.blue}), low = std::min({c.red, c.green, c.blue});
+  return (high + low) / 510.0;
 }
 
-// Neighbouring classes are a golden angle apart on the colour wheel and
-// alternate in brightness; the magentas of the fault marks are left out.
-Colour PaletteColour(int classNumber) {
-  double hue = std::fmod(classNumber * 137.50776, 360.0);
-  if (hue > 275.0 && hue < 325.0) hue = std::fmod(hue + 60.0, 360.0);
-  const double value = classNumber % 2 == 0 ? 0.80 : 0.55;
-  return FromHsv(hue, 0.85, value);
-}
-
-double DefaultWidth(int classNumber) {
-  if (classNumber < 4) return 5.0;
-  if (classNumber < 8) return 4.0;
-  if (classNumber < 16) return 3.0;
-  if (classNumber < 32) return 2.0;
-  return 1.5;
+// Past the table, thin greys that alternate in shade, thinner from 32 on.
+ClassStyle DefaultStyle(int classNumber) {
+  if (classNumber < kPaletteSize) {
+    const PaletteEntry& entry = kPalette[classNumber];
+    const bool cased = !(entry.casing == Colour{});
+    return ClassStyle{entry.colour, entry.width, 0, entry.casing, cased ? kCasingWidth : 0.0, ""};
+  }
+  const uint8_t shade = classNumber % 2 == 0 ? 154 : 189;
+  return ClassStyle{Colour{shade, shade, shade}, classNumber < 32 ? 1.5 : 1.0, 0, Colour{}, 0.0, ""};
 }
 
 double LabelSize(int classNumber) {
@@ -105,6 +120,24 @@ bool ParseClass(std::string_view word, int& classNumber) {
   return true;
 }
 
+// Every character a well-formed UTF-8 sequence that is no control (C0, DEL
+// or C1), as a legend can show it.
+bool IsPrintableUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    uint32_t code = 0;
+    const std::size_t length = street::Utf8Sequence(text, i, code);
+    if (length == 0 || (code >= 0x80 && code <= 0x9F)) return false;
+    i += length;
+  }
+  return true;
+}
+
 bool ParseWidth(std::string_view word, double& width) {
   if (word.empty() || word.size() > 20) return false;
   for (char c : word) {
@@ -117,11 +150,35 @@ bool ParseWidth(std::string_view word, double& width) {
   return end != nullptr && *end == '\0' && width > 0.0 && width <= kLineWidthMax;
 }
 
+// "CLASS = NAME": the name is the rest of the line, its outer blanks dropped.
+template <typename Refuse>
+void ReadNameLine(std::string_view line, const std::vector<std::string_view>& words, MapStyle& style,
+                  const Refuse& refuse) {
+  int classNumber = 0;
+  if (!ParseClass(words[0], classNumber)) {
+    refuse("class number not from 0 to " + std::to_string(kClassCount - 1));
+    return;
+  }
+  std::string_view name = line.substr(line.find('=') + 1);
+  while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
+  while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+  if (name.empty()) {
+    refuse("a name line is a class number, = and a name");
+  } else if (name.size() > kClassNameMax) {
+    refuse("class name longer than " + std::to_string(kClassNameMax) + " bytes");
+  } else if (!IsPrintableUtf8(name)) {
+    refuse("class name not printable UTF-8 text");
+  } else {
+    style.SetName(classNumber, std::string(name));
+  }
+}
+
 }  // namespace
 
 MapStyle::MapStyle() {
   for (int c = 0; c < kClassCount; ++c) {
-    classes_[c] = ClassStyle{PaletteColour(c), DefaultWidth(c), LabelSize(c)};
+    classes_[c] = DefaultStyle(c);
+    classes_[c].labelSize = LabelSize(c);
   }
 }
 
@@ -129,7 +186,14 @@ void MapStyle::Set(int classNumber, Colour colour, double width) {
   ClassStyle& style = classes_[classNumber & 0x7F];
   style.colour = colour;
   style.width = width;
+  // Light lines would vanish into the white ground without an outline.
+  const bool light = Lightness(colour) >= 0.7;
+  auto darker = [](uint8_t v) { return static_cast<uint8_t>(v * 5 / 8); };
+  style.casing = light ? Colour{darker(colour.red), darker(colour.green), darker(colour.blue)} : Colour{};
+  style.casingWidth = light ? kCasingWidth : 0.0;
 }
+
+void MapStyle::SetName(int classNumber, std::string name) { classes_[classNumber & 0x7F].name = std::move(name); }
 
 MapStyle ReadStyleTable(std::string_view text, const std::string& fileName, DiagnosticList& report) {
   MapStyle style;
@@ -149,6 +213,10 @@ MapStyle ReadStyleTable(std::string_view text, const std::string& fileName, Diag
     };
     const std::vector<std::string_view> words = Words(line);
     if (words.empty() || words[0][0] == '#') continue;
+    if (words.size() >= 2 && words[1] == "=") {
+      ReadNameLine(line, words, style, refuse);
+      continue;
+    }
     if (words.size() != 3) {
       refuse("a style line is a class number, a colour and a width");
       continue;
@@ -173,6 +241,25 @@ std::string ColourText(Colour colour) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
   return text;
+}
+
+std::string_view OsmStyleTable() {
+  return "# The classes of import --class-map osm, in the default colours.\n"
+         "1 = motorway\n"
+         "2 = trunk\n"
+         "3 = primary\n"
+         "4 = secondary\n"
+         "5 = tertiary\n"
+         "6 = unclassified\n"
+         "7 = residential\n"
+         "8 = living street\n"
+         "9 = service\n"
+         "10 = pedestrian\n"
+         "11 = track\n"
+         "12 = road\n"
+         "13 = busway\n"
+         "14 = path\n"
+         "15 = other\n";
 }
 
 }  // namespace streetmap

@@ -1,7 +1,9 @@
 #pragma once
-// How each street class is drawn: its colour and line width. The default
-// palette gives neighbouring class numbers colours far apart on the colour
-// wheel; a style table (`--style FILE`) overrides single classes.
+// How each street class is drawn: its colour, line width, casing and name.
+// The default palette orders the classes as a road map does (the numbers
+// of `import --class-map osm`): the lower the number, the wider and darker
+// the line, from red and orange through yellow to white and grey; a style
+// table (`--style FILE`) overrides single classes and names them.
 
 #include <array>
 #include <cstdint>
@@ -26,7 +28,12 @@ struct ClassStyle {
   Colour colour;
   double width = 1.0;      // line width in pixels
   double labelSize = 10.0;  // label font size in pixels
+  Colour casing;           // the outline painted under the line
+  double casingWidth = 0;  // pixels on either side of the line, 0 for none
+  std::string name;        // shown in the legend; empty: "class N"
 };
+
+inline constexpr std::size_t kClassNameMax = 40;  // bytes of a class's name
 
 // The colours that are not a class's.
 inline constexpr Colour kBackgroundColour{255, 255, 255};
@@ -38,7 +45,9 @@ class MapStyle {
   // The default palette.
   MapStyle();
   const ClassStyle& ForClass(int classNumber) const { return classes_[classNumber & 0x7F]; }
+  // A colour set so is cased in its own darker shade when it is light.
   void Set(int classNumber, Colour colour, double width);
+  void SetName(int classNumber, std::string name);
 
  private:
   std::array<ClassStyle, kClassCount> classes_;
@@ -46,11 +55,18 @@ class MapStyle {
 
 // Reads a style table over the default palette: one class a line,
 // "CLASS COLOUR WIDTH" (`12 #ff8800 2.5`), the class 0 to 127, the colour
-// #rrggbb or #rgb, the width a number of pixels above 0 and at most 50.
-// Blank lines and lines starting with '#' are skipped, and so is a UTF-8
-// byte-order mark at the start of a line. Every refused line
-// is reported; the style is usable only when no error was reported.
+// #rrggbb or #rgb, the width a number of pixels above 0 and at most 50; or
+// "CLASS = NAME" (`1 = motorway`), the name UTF-8 text of at most
+// kClassNameMax bytes, blanks inside it kept. Blank lines and lines
+// starting with '#' are skipped, and so is a UTF-8 byte-order mark at the
+// start of a line. Every refused line is reported; the style is usable
+// only when no error was reported.
 MapStyle ReadStyleTable(std::string_view text, const std::string& fileName, DiagnosticList& report);
+
+// The name of the built-in style table (`--style osm`) and its text: the
+// default palette with the names of the classes of `--class-map osm`.
+inline constexpr std::string_view kOsmStyleName = "osm";
+std::string_view OsmStyleTable();
 
 // "#rrggbb".
 std::string ColourText(Colour colour);

@@ -13,6 +13,7 @@ namespace streetmap {
 namespace {
 
 using street_test::FixtureMap;
+using street_test::FixtureSegment;
 using street_test::Pixels;
 using street_test::ReadPng;
 
@@ -94,6 +95,86 @@ TEST(MapDrawing, AMapOfKnownLengthHasAScaleBarInItsLegend) {
   for (int y = 0; y < 260; ++y) {
     for (int x = 0; x < 400; x += 7) ASSERT_EQ(plain.At(x, y), barred.At(x, y)) << x << "," << y;
   }
+}
+
+// Two roads cross at the map's centre: (0, 50)-(100, 50) and (50, 0)-(50,
+// 100) in the frame above (the legend is one row) lie on row 133 and
+// column 200 of the picture. The lower class lies on top, whichever comes
+// first in the table and whichever of the two runs across.
+TEST(MapDrawing, TheLowerClassIsPaintedOverTheHigherWhereTheyCross) {
+  const MapStyle palette;
+  struct Case {
+    int lower, higher;
+  };
+  for (const Case c : {Case{1, 7}, Case{4, 9}, Case{0, 13}, Case{7, 12}, Case{2, 3}}) {
+    for (bool lowerFirst : {true, false}) {
+      for (bool lowerAcross : {true, false}) {
+        const FixtureSegment across{0, 50, 100, 50, lowerAcross ? c.lower : c.higher, 0};
+        const FixtureSegment up{50, 0, 50, 100, lowerAcross ? c.higher : c.lower, 1};
+        const bool acrossFirst = lowerFirst == lowerAcross;
+        const StreetMap map = FixtureMap(acrossFirst ? std::vector<FixtureSegment>{across, up}
+                                                     : std::vector<FixtureSegment>{up, across},
+                                         {"KUNGSGATAN", "DROTTNINGGATAN"});
+        DrawOptions options;
+        options.width = 400;
+        options.height = 300;
+        options.labels = false;
+        const Pixels pixels = DrawPixels(map, options);
+        const std::string trace = "classes " + std::to_string(c.lower) + " over " + std::to_string(c.higher) +
+                                  (lowerFirst ? ", lower first" : ", higher first") +
+                                  (lowerAcross ? ", lower across" : ", lower up");
+        EXPECT_EQ(pixels.At(200, 133), palette.ForClass(c.lower).colour) << trace;
+        // Away from the crossing each road shows its own colour.
+        EXPECT_EQ(lowerAcross ? pixels.At(150, 133) : pixels.At(200, 90), palette.ForClass(c.lower).colour) << trace;
+        EXPECT_EQ(lowerAcross ? pixels.At(200, 90) : pixels.At(150, 133), palette.ForClass(c.higher).colour) << trace;
+      }
+    }
+  }
+}
+
+// A white residential street on the white ground is seen by its grey
+// casing on either side.
+TEST(MapDrawing, ALightStreetIsCasedInADarkerShade) {
+  const StreetMap map = FixtureMap({{0, 50, 100, 50, 7, 0}, {0, 0, 100, 100, 7, 0}}, {"ALLEGATAN"});
+  DrawOptions options;
+  options.width = 400;
+  options.height = 300;
+  options.labels = false;
+  const Pixels pixels = DrawPixels(map, options);
+  auto darkestIn = [&](int from, int to) {
+    int darkest = 255;
+    for (int y = from; y < to; ++y) darkest = std::min<int>(darkest, pixels.At(150, y).green);
+    return darkest;
+  };
+  EXPECT_EQ(pixels.At(150, 133), kBackgroundColour);  // the street itself is white
+  EXPECT_LT(darkestIn(126, 133), 200);
+  EXPECT_LT(darkestIn(134, 141), 200);
+  EXPECT_EQ(darkestIn(100, 120), 255);
+}
+
+// The rightmost dark pixel of the legend's row (middle 283), whose one
+// entry's text begins at 24 + 28 + 6 = 58.
+int LegendTextEnd(const Pixels& pixels) {
+  int end = 0;
+  for (int y = 283 - 8; y <= 283 + 8; ++y) {
+    for (int x = 58; x < pixels.width; ++x) {
+      if (pixels.At(x, y).green < 128) end = std::max(end, x);
+    }
+  }
+  return end;
+}
+
+// "class 3" is 7 characters of at most 9 pixels at 11 pixels a letter;
+// the name's 31 are at least 3 each.
+TEST(MapDrawing, TheLegendShowsAClassByItsName) {
+  const StreetMap map = FixtureMap({{0, 0, 100, 100, 3, 0}}, {"STORGATAN"});
+  DrawOptions options;
+  options.width = 400;
+  options.height = 300;
+  options.labels = false;
+  EXPECT_LT(LegendTextEnd(DrawPixels(map, options)), 58 + 7 * 9);
+  options.style.SetName(3, "Stora v\xC3\xA4gen mot sj\xC3\xB6n och kyrkan");
+  EXPECT_GT(LegendTextEnd(DrawPixels(map, options)), 58 + 31 * 3);
 }
 
 TEST(MapDrawing, EveryFormatIsMadeWhole) {
