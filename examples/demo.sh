@@ -78,7 +78,7 @@ echo "== streetmap check streets.txt: every problem at once, in the form editors
 pictures=$(cd "$bin/.." && pwd)/demo
 mkdir -p "$pictures"
 echo "== streetmap draw: the map as a picture and as a web page"
-"$bin/streetmap" draw streets.txt -i mapinfo.txt -o "$pictures/lakeside.png"
-"$bin/streetmap" draw streets.txt -i mapinfo.txt -o "$pictures/lakeside.html"
+"$bin/streetmap" draw streets.txt -i mapinfo.txt --style osm -o "$pictures/lakeside.png"
+"$bin/streetmap" draw streets.txt -i mapinfo.txt --style osm -o "$pictures/lakeside.html"
 echo "   $pictures/lakeside.png"
 echo "   $pictures/lakeside.html (open it in a browser: drag, zoom, point at a street)"

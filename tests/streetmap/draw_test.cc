@@ -145,6 +145,54 @@ TEST_F(DrawTest, PageWorksInTheBrowserAndHoldsEachSegmentsLine) {
   EXPECT_NE(dom.out.find("data-line=\"line 2:   100   100   200   100     7  MAIN ST\""), std::string::npos);
 }
 
+// Of the map area, the columns and the rows that hold a street's pixel.
+std::pair<int, int> StreetColumnsAndRows(const Pixels& pixels) {
+  EXPECT_EQ(pixels.width, 800);
+  if (pixels.width != 800 || pixels.height < 60 + 752) return {0, 0};
+  int columns = 0, rows = 0;
+  for (int x = 24; x < 776; ++x) {
+    for (int y = 60; y < 812; ++y) {
+      if (pixels.At(x, y) != streetmap::kBackgroundColour) {
+        ++columns;
+        break;
+      }
+    }
+  }
+  for (int y = 60; y < 812; ++y) {
+    for (int x = 24; x < 776; ++x) {
+      if (pixels.At(x, y) != streetmap::kBackgroundColour) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return {columns, rows};
+}
+
+// The bundled example is a town that fills its picture: 900 by 900 map
+// units drawn 800 wide make a map area of 752 x 752 pixels below the
+// title band (36) and the margin (24), and streets cross nearly every one
+// of its columns and rows; a street out at the edge of the coordinate
+// range would squeeze the town into a few columns.
+TEST_F(DrawTest, TheExampleTownFillsItsPicture) {
+  CopyExample("streets.txt");
+  CopyExample("mapinfo.txt");
+  dir_.Write("far.txt", ReadExample("streets.txt") + "32767 -32768 32767 32767 4h FAR EDGE RD\n");
+  for (const char* map : {"streets.txt", "far.txt"}) {
+    const CommandResult run =
+        Streetmap({"draw", map, "-i", "mapinfo.txt", "-o", "town.png", "--width", "800", "--style", "osm"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto [columns, rows] = StreetColumnsAndRows(Picture("town.png"));
+    if (map == std::string("far.txt")) {
+      EXPECT_LT(columns, 752 / 10);
+      EXPECT_GT(rows, 752 * 9 / 10);  // FAR EDGE RD itself
+    } else {
+      EXPECT_GT(columns, 752 * 9 / 10);
+      EXPECT_GT(rows, 752 * 9 / 10);
+    }
+  }
+}
+
 TEST_F(DrawTest, StreetFileInputShowsItsAddressRecords) {
   BuildExampleWithMapgen("town.str");
   for (const char* out : {"town.html", "town.pdf", "town.png"}) {

@@ -88,8 +88,8 @@ TEST_F(StreetmapTest, InfoOfTheExampleBuiltByMapgen) {
   BuildExampleWithMapgen();
   CommandResult result = Streetmap({"info", "town.str"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("segments: 33\nnames: 14\n"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("address records: 33\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("segments: 36\nnames: 16\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("address records: 36\n"), std::string::npos) << result.out;
 }
 
 struct InfoFailure {
