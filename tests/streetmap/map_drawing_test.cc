@@ -173,7 +173,9 @@ TEST(MapDrawing, TheLegendShowsAClassByItsName) {
   options.height = 300;
   options.labels = false;
   EXPECT_LT(LegendTextEnd(DrawPixels(map, options)), 58 + 7 * 9);
-  options.style.SetName(3, "Stora v\xC3\xA4gen mot sj\xC3\xB6n och kyrkan");
+  DiagnosticList report;
+  options.style = ReadStyleTable("3 = Stora v\xC3\xA4gen mot sj\xC3\xB6n och kyrkan\n", "names.style", report);
+  ASSERT_TRUE(report.Items().empty());
   EXPECT_GT(LegendTextEnd(DrawPixels(map, options)), 58 + 31 * 3);
 }
 
