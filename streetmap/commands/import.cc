@@ -475,31 +475,29 @@ int RunImport(const ImportOptions& options) {
   std::vector<std::string> stale;
   if (!PlaceMap(options, inputs, georeference, companions, stale)) return 1;
 
+  // The map's files are all made whole before any is renamed into place:
+  // the street file, or the street text with its map information, and the
+  // georeference beside them.
+  std::vector<std::pair<std::string, std::string_view>> outputs;
+  std::string text, infoText;
+  std::vector<uint8_t> bytes;
   if (toText) {
-    // Both files are made whole before either is renamed into place.
     std::vector<uint8_t> tail(options.addresses ? map.addresses.size() * street::kAddressRecordSize : 0);
     if (options.addresses) street::EncodeAddressRecords(map.addresses, tail.data());
-    std::string text, infoText;
     street::FormatStreetText(*map.segments, *map.names, options.addresses, tail, text);
     street::FormatMapInfoText(map.info, infoText);
-    std::vector<std::pair<std::string, std::string_view>> outputs = {{options.output, text},
-                                                                       {MapInfoPathFor(options.output), infoText}};
-    outputs.insert(outputs.end(), companions.begin(), companions.end());
-    if (!WriteOutputs(outputs, inputs, stale)) return 1;
-    SayCompanions(options.output, companions);
-    return 0;
+    outputs = {{options.output, text}, {MapInfoPathFor(options.output), infoText}};
+  } else {
+    std::span<const street::AddressRecord> addresses;
+    if (options.addresses) addresses = map.addresses;
+    if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info,
+                                  addresses, bytes)) {
+      return Fail(options.output +
+                  ": the map information's eight parameters do not fit in a street file's " +
+                  std::to_string(street::kParameterTextMaxLength) + " characters");
+    }
+    outputs = {{options.output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())}};
   }
-  std::vector<uint8_t> bytes;
-  std::span<const street::AddressRecord> addresses;
-  if (options.addresses) addresses = map.addresses;
-  if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info,
-                                addresses, bytes)) {
-    return Fail(options.output +
-                ": the map information's eight parameters do not fit in a street file's " +
-                std::to_string(street::kParameterTextMaxLength) + " characters");
-  }
-  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::vector<std::pair<std::string, std::string_view>> outputs = {{options.output, view}};
   outputs.insert(outputs.end(), companions.begin(), companions.end());
   if (!WriteOutputs(outputs, inputs, stale)) return 1;
   SayCompanions(options.output, companions);
