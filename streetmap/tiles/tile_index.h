@@ -6,7 +6,8 @@
 //                       world's system (the tiles' common one), with the
 //                       properties of a TileEntry below; the collection's
 //                       "name" is the city's title, and its "crs" names the
-//                       system when it has an EPSG code (GDAL reads it)
+//                       system when it has an EPSG code (GDAL reads it);
+//                       "coordinate_system" holds the WKT (GDAL ignores it)
 //   DIR/index.prj       the world's system as WKT, one line (when known)
 //   DIR/FILE            each tile's street file (FILE as the entry names
 //                       it, a plain name in DIR), with its georeference
