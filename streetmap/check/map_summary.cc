@@ -20,13 +20,6 @@ std::string Real(double value) {
   return std::string(text, result.ptr);
 }
 
-// The class word as the street text writer puts it: number and letter a to j.
-std::string ClassWord(int number, int letter) {
-  std::string word = std::to_string(number);
-  if (letter >= 1 && letter <= 10) word += static_cast<char>('a' + letter - 1);
-  return word;
-}
-
 // Appends the pieces one by one (a chain of operator+ on strings trips a
 // false -Wrestrict of GCC 12 at -O3).
 void Append(std::string& text, std::initializer_list<std::string_view> pieces) {
@@ -34,6 +27,12 @@ void Append(std::string& text, std::initializer_list<std::string_view> pieces) {
 }
 
 }  // namespace
+
+std::string ClassWord(int number, int letter) {
+  std::string word = std::to_string(number);
+  if (letter >= 1 && letter <= 10) word += static_cast<char>('a' + letter - 1);
+  return word;
+}
 
 MapSummary SummarizeMap(const StreetMap& map, long long fileSize, const CodePage& codePage) {
   MapSummary summary;

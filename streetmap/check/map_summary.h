@@ -34,6 +34,10 @@ struct MapSummary {
 // file (whose size does not count).
 MapSummary SummarizeMap(const StreetMap& map, long long fileSize, const CodePage& codePage);
 
+// The class word as the street text writer puts it: the number and, for
+// letter codes 1 to 10, the letter a to j ("4", "4b").
+std::string ClassWord(int number, int letter);
+
 // "key: value" lines.
 std::string SummaryText(const MapSummary& summary);
 // One JSON object, valid UTF-8.

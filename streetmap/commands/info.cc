@@ -1,5 +1,5 @@
 // streetmap info: what a street file holds, or the map that a street text
-// file makes, as text or as JSON.
+// file makes, as text or as JSON; of a tile directory, its tiles summed.
 #include <charconv>
 #include <cstdint>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "streetmap/gis/georeference.h"
 #include "streetmap/check/map_summary.h"
 #include "streetmap/check/street_map.h"
+#include "streetmap/tiles/tile_set.h"
 
 namespace streetmap {
 namespace {
@@ -77,8 +78,95 @@ std::string WithGeoreferenceJson(const std::string& summaryJson, const MapGeoref
   return summary.dump(2) + "\n";
 }
 
+// A tile directory's tiles summed: segments, names (each tile's own
+// entries, so a street in two tiles counts twice), classes, and the box of
+// every end point in the world's system.
+int RunTileInfo(const InfoOptions& options, const CodePage& codePage) {
+  TileSet set;
+  std::string error;
+  DiagnosticPrinter printer(false, Shown::errorsOnly);
+  DiagnosticList report(printer.Sink());
+  if (!ReadTileSet(options.input, set, report, error)) {
+    PrintError(error);
+    return 1;
+  }
+  printer.Flush();
+  if (report.ErrorCount() > 0) return 1;
+  MapSummary sum;
+  Box box;
+  for (const Tile& tile : set.tiles) {
+    const MapSummary one = SummarizeMap(tile.map, 0, codePage);
+    sum.segments += one.segments;
+    sum.names += one.names;
+    for (int number = 0; number < 128; ++number) {
+      for (int letter = 0; letter <= 10; ++letter) sum.classCounts[number][letter] += one.classCounts[number][letter];
+    }
+    if (one.hasBox) {
+      box.Add(tile.World(one.xMin, one.yMin));
+      box.Add(tile.World(one.xMax, one.yMax));
+    }
+  }
+  const std::string system = set.index.coordinateSystem;
+  if (options.json) {
+    nlohmann::ordered_json json;
+    json["source"] = "tile directory";
+    json["index"] = set.indexPath;
+    json["title"] = set.index.title;
+    json["tiles"] = set.tiles.size();
+    json["segments"] = sum.segments;
+    json["names"] = sum.names;
+    if (box.empty) {
+      json["bounding_box"] = nullptr;
+    } else {
+      json["bounding_box"] = {{"x_min", box.xMin}, {"y_min", box.yMin}, {"x_max", box.xMax}, {"y_max", box.yMax}};
+    }
+    if (!system.empty()) json["coordinate_system"] = {{"name", WktName(system)}, {"wkt", system}};
+    nlohmann::ordered_json classes = nlohmann::ordered_json::array();
+    for (int number = 0; number < 128; ++number) {
+      for (int letter = 0; letter <= 10; ++letter) {
+        const int count = sum.classCounts[number][letter];
+        if (count == 0) continue;
+        classes.push_back({{"class", ClassWord(number, letter)}, {"segments", count}});
+      }
+    }
+    json["classes"] = classes;
+    nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
+    for (const Tile& tile : set.tiles) {
+      tiles.push_back({{"file", tile.path},
+                       {"segments", tile.map.SegmentCount()},
+                       {"names", tile.map.NameCount()},
+                       {"scale", tile.transform.scale}});
+    }
+    json["tile_files"] = tiles;
+    return WriteStandardOutput(json.dump(2) + "\n") ? 0 : 1;
+  }
+  std::string text = "source: tile directory (" + set.indexPath + ")\ntitle: " + set.index.title +
+                     "\ntiles: " + std::to_string(set.tiles.size()) + "\nsegments: " + std::to_string(sum.segments) +
+                     "\nnames: " + std::to_string(sum.names) + "\n";
+  if (box.empty) {
+    text += "bounding box: none\n";
+  } else {
+    text += "bounding box: x " + FormatNumber(box.xMin) + " to " + FormatNumber(box.xMax) + ", y " +
+            FormatNumber(box.yMin) + " to " + FormatNumber(box.yMax) + " (the world's units)\n";
+  }
+  if (!system.empty()) text += "coordinate system: " + SystemName(system) + "\n";
+  text += "classes:";
+  for (int number = 0; number < 128; ++number) {
+    for (int letter = 0; letter <= 10; ++letter) {
+      const int count = sum.classCounts[number][letter];
+      if (count > 0) text += " " + ClassWord(number, letter) + " (" + std::to_string(count) + ")";
+    }
+  }
+  text += "\n";
+  return WriteStandardOutput(text) ? 0 : 1;
+}
+
 int RunInfo(const InfoOptions& options) {
   std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
+  if (IsTileSetPath(options.input)) {
+    if (!options.mapInfo.empty()) UsageError("--map-info: a tile directory's tiles are street files, which hold theirs");
+    return RunTileInfo(options, *codePage);
+  }
   std::string bytes;
   std::optional<std::string> mapInfo;
   if (!ReadInput(options.input, bytes) || !ReadOptionalInput(options.mapInfo, mapInfo)) return 1;
@@ -123,7 +211,7 @@ int RunInfo(const InfoOptions& options) {
 
 void SetUpInfoCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<InfoOptions>();
-  command->add_option("MAP", options->input, "a street file or a street text file")->required()->type_name("");
+  command->add_option("MAP", options->input, "a street file, a street text file, or a tile directory (or its index.geojson)")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
   command->add_flag("--json", options->json, "write JSON instead of text");
   AddEncodingOption(*command, options->encoding);

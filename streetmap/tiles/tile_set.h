@@ -1,0 +1,52 @@
+#pragma once
+// A tile directory read whole (tile_index.h): its index, and each tile's
+// street file with the transform that places it in the world. What check,
+// info and draw take for a DIR argument.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "streetmap/check/diagnostics.h"
+#include "streetmap/check/street_map.h"
+#include "streetmap/geometry.h"
+#include "streetmap/gis/feature_mapping.h"
+#include "streetmap/tiles/tile_index.h"
+#include "streetmap/tiles/tile_seams.h"
+
+namespace streetmap {
+
+struct Tile {
+  TileEntry entry;           // as the index gives it
+  std::string path;          // DIR/FILE: the name every message about the tile gives
+  StreetMap map;             // usable only when its reading reported no error
+  GeoTransform transform;    // the tile's .wld, else the index's
+  // The world's place of a map coordinate of the tile.
+  Point World(int x, int y) const { return Point{transform.x0 + transform.scale * x, transform.y0 + transform.scale * y}; }
+};
+
+struct TileSet {
+  std::string directory;     // where the tiles' files are
+  std::string indexPath;     // DIR/index.geojson, or the index file named
+  TileIndex index;           // its coordinate system from index.prj when the index has none
+  std::vector<Tile> tiles;   // in the index's order
+};
+
+// Whether a command's MAP argument names a tile directory: a directory
+// that holds index.geojson, or a file of that name.
+bool IsTileSetPath(const std::string& path);
+
+// Reads the index and every tile: the street file's diagnostics go to
+// `report`, each naming the tile's file, and the tile's map is kept only
+// when its reading reported no error (the caller counts them). False with
+// the reason in `error` (naming the file) when the index or a tile's
+// files cannot be read, or the index or a world file is not one.
+// With `addressChecks`, the warnings of check's address faults too.
+bool ReadTileSet(const std::string& path, TileSet& set, DiagnosticList& report, std::string& error,
+                 AddressChecks addressChecks = AddressChecks::skip);
+
+// The seam ends of the tiles read (tile_seams.h), each tile's end points
+// placed by its transform.
+std::vector<SeamEnd> FindSeamEnds(const TileSet& set);
+
+}  // namespace streetmap
