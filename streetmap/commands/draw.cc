@@ -1,4 +1,5 @@
-// streetmap draw: the map as a picture (PNG, SVG, PDF) or a web page.
+// streetmap draw: the map as a picture (PNG, SVG, PDF) or a web page; a
+// tile directory's tiles as one map in the world's system.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "streetmap/io/output_file.h"
 #include "streetmap/locate/address_index.h"
 #include "streetmap/check/street_map.h"
+#include "streetmap/tiles/tile_set.h"
 
 // Fontconfig keeps the fonts it has matched in caches that live as long as
 // the process and are never freed; the leak checker of sanitizer builds is
@@ -46,6 +48,7 @@ struct DrawArguments {
   bool check = false;
   std::vector<std::string> marks;  // --mark, each an address
   std::string markFile;            // --mark-file, one address a line
+  bool tiles = false;              // --tiles: each tile's extent outlined
 };
 
 enum class OutputKind { png, svg, pdf, html, none };
@@ -124,6 +127,112 @@ bool FindMarks(const StreetMap& map, const CodePage& codePage, const DrawArgumen
   return true;
 }
 
+// The texts of a map as the drawing takes them, in UTF-8.
+MapTexts TextsOf(const StreetMap& map, const CodePage& codePage, bool addresses) {
+  MapTexts texts;
+  texts.title = codePage.ToUtf8(street::FieldText(map.info.title, sizeof map.info.title));
+  for (int i = 0; i < map.NameCount(); ++i) {
+    texts.names.push_back(codePage.ToUtf8(street::FieldText(map.names->entries[i], street::kNameEntrySize)));
+  }
+  if (addresses && map.addresses.size() >= static_cast<std::size_t>(map.SegmentCount())) {
+    for (int i = 0; i < map.SegmentCount(); ++i) {
+      const street::AddressRecord& r = map.addresses[i];
+      if (!street::HoldsNoAddressInformation(r)) {
+        texts.addressEnds.emplace_back(AddressEnd(r.firstAddress, r.firstSuffix, codePage),
+                                       AddressEnd(r.secondAddress, r.secondSuffix, codePage));
+      } else {
+        texts.addressEnds.emplace_back();
+      }
+    }
+  }
+  return texts;
+}
+
+PictureFormat PictureFormatOf(OutputKind kind) {
+  return kind == OutputKind::png ? PictureFormat::png : kind == OutputKind::pdf ? PictureFormat::pdf : PictureFormat::svg;
+}
+
+// The tiles of a directory as one map in the world's system: each tile's
+// end points placed by its transform, and the two ends of a seam that meet
+// (tile_seams.h) at one point, the earlier tile's, so that a street's runs
+// in two tiles join for its label; with --check, the ends that meet are no
+// faults. The title is the index's.
+int DrawTiles(const DrawArguments& a, DrawOptions& options, OutputKind kind, const std::vector<std::string>& inputs,
+              const CodePage& codePage) {
+  if (!a.mapInfo.empty()) UsageError("--map-info: a tile directory's tiles are street files, which hold theirs");
+  if (!a.marks.empty() || !a.markFile.empty()) UsageError("--mark and --mark-file take a street map, not a tile directory");
+  TileSet set;
+  std::string error;
+  {
+    // The style's diagnostics, then the tiles' as check tells them.
+    DiagnosticPrinter printer(false, a.check ? Shown::all : Shown::errorsOnly);
+    if (!a.style.empty()) {
+      DiagnosticList report(printer.Sink());
+      std::string styleBytes(OsmStyleTable());
+      if (a.style != kOsmStyleName && !ReadInput(a.style, styleBytes)) return 1;
+      options.style = ReadStyleTable(styleBytes, a.style, report);
+      if (report.ErrorCount() > 0) return 1;
+    }
+    printer.Flush();
+    DiagnosticList report;
+    if (!ReadTileSet(a.map, set, report, error)) return Fail(error);
+    const DiagnosticList told = TileSetDiagnostics(set, report.Items());
+    for (const Diagnostic& item : told.Items()) printer.Print(item);
+    if (report.ErrorCount() > 0) return 1;
+  }
+  if (!set.index.coordinateSystem.empty()) options.metresPerMapUnit = WktMetresPerUnit(set.index.coordinateSystem);
+
+  std::vector<MapTexts> texts;
+  texts.reserve(set.tiles.size());
+  std::vector<MapPart> parts(set.tiles.size());
+  for (std::size_t t = 0; t < set.tiles.size(); ++t) {
+    const Tile& tile = set.tiles[t];
+    texts.push_back(TextsOf(tile.map, codePage, a.addresses));
+    MapPart& part = parts[t];
+    part.map = &tile.map;
+    part.texts = &texts.back();
+    part.resolution = tile.transform.scale;
+    if (a.tiles) part.outline = tile.entry.extent;
+    for (int i = 0; i < tile.map.SegmentCount(); ++i) {
+      const street::StreetSegment& s = tile.map.segments->records[i];
+      part.ends.push_back(tile.World(s.coord1, s.coord2));
+      part.ends.push_back(tile.World(s.coord3, s.coord4));
+    }
+    if (a.check) part.faults = FindMapFaults(*tile.map.segments, *tile.map.names);
+  }
+  for (const SeamEnd& seam : FindSeamEnds(set)) {
+    if (!seam.Meets()) continue;
+    if (seam.neighbour < seam.tile) parts[seam.tile].ends[2 * seam.segment + seam.end - 1] = seam.metAt;
+    std::vector<MapFault>& faults = parts[seam.tile].faults;
+    std::erase_if(faults, [&](const MapFault& f) {
+      return f.kind == MapFaultKind::danglingEnd && f.segment == seam.segment && f.end == seam.end;
+    });
+  }
+
+  const DrawModule* drawModule = LoadDrawModule(error);
+  Drawing drawing;
+  if (drawModule == nullptr ||
+      !drawModule->drawMaps(parts, set.index.title, PictureFormatOf(kind), options, drawing, error)) {
+    return Fail(a.output + ": " + error);
+  }
+  std::string out = std::move(drawing.bytes);
+  if (kind == OutputKind::html) {
+    std::vector<HoverSegment> hover;
+    const auto toUtf8 = [&](std::string_view text) { return codePage.ToUtf8(text); };
+    for (std::size_t t = 0; t < set.tiles.size(); ++t) {
+      const StreetMap& map = set.tiles[t].map;
+      for (int i = 0; i < map.SegmentCount(); ++i) {
+        const Point p = parts[t].ends[2 * i], q = parts[t].ends[2 * i + 1];
+        const double width = options.style.ForClass(street::ClassNumber(map.segments->records[i].classBits)).width;
+        hover.push_back(HoverSegment{drawing.frame.ToPicture(p.x, p.y), drawing.frame.ToPicture(q.x, q.y),
+                                     std::max(8.0, width + 4), set.tiles[t].path + ": " + SegmentLineText(map, i, toUtf8)});
+      }
+    }
+    out = MakeHtmlPage(out, set.index.title, hover);
+  }
+  return WriteOutputs({{a.output, out}}, inputs) ? 0 : 1;
+}
+
 int RunDraw(const DrawArguments& a) {
   const OutputKind kind = a.format.empty() ? KindOf(a.output) : KindOfExtension(a.format);
   if (kind == OutputKind::none) {
@@ -148,6 +257,8 @@ int RunDraw(const DrawArguments& a) {
   options.labels = !a.noLabels;
   options.addresses = a.addresses;
   options.check = a.check;
+  if (IsTileSetPath(a.map)) return DrawTiles(a, options, kind, inputs, *codePage);
+  if (a.tiles) UsageError("--tiles: " + a.map + " is not a tile directory");
 
   MapReading how;
   how.shown = a.check ? Shown::all : Shown::errorsOnly;
@@ -174,28 +285,11 @@ int RunDraw(const DrawArguments& a) {
 
   if (!FindMarks(map, *codePage, a, options.marks)) return 1;
 
-  MapTexts texts;
-  texts.title = codePage->ToUtf8(street::FieldText(map.info.title, sizeof map.info.title));
-  for (int i = 0; i < map.NameCount(); ++i) {
-    texts.names.push_back(codePage->ToUtf8(street::FieldText(map.names->entries[i], street::kNameEntrySize)));
-  }
-  if (a.addresses && map.addresses.size() >= static_cast<std::size_t>(map.SegmentCount())) {
-    for (int i = 0; i < map.SegmentCount(); ++i) {
-      const street::AddressRecord& r = map.addresses[i];
-      if (!street::HoldsNoAddressInformation(r)) {
-        texts.addressEnds.emplace_back(AddressEnd(r.firstAddress, r.firstSuffix, *codePage),
-                                       AddressEnd(r.secondAddress, r.secondSuffix, *codePage));
-      } else {
-        texts.addressEnds.emplace_back();
-      }
-    }
-  }
+  const MapTexts texts = TextsOf(map, *codePage, a.addresses);
   std::vector<MapFault> faults;
   if (a.check) faults = FindMapFaults(*map.segments, *map.names);
 
-  const PictureFormat format = kind == OutputKind::png   ? PictureFormat::png
-                               : kind == OutputKind::pdf ? PictureFormat::pdf
-                                                         : PictureFormat::svg;
+  const PictureFormat format = PictureFormatOf(kind);
   const DrawModule* drawModule = LoadDrawModule(error);
   Drawing drawing;
   if (drawModule == nullptr || !drawModule->drawMap(map, texts, faults, format, options, drawing, error)) {
@@ -222,7 +316,8 @@ int RunDraw(const DrawArguments& a) {
 
 void SetUpDrawCommand(CLI::App* command, int& status) {
   auto arguments = std::make_shared<DrawArguments>();
-  command->add_option("MAP", arguments->map, "street file or street text file")->required();
+  command->add_option("MAP", arguments->map, "street file, street text file, or tile directory (or its index.geojson)")
+      ->required();
   AddMapInfoInput(*command, arguments->mapInfo);
   command->add_option("-o,--output", arguments->output,
                       "the picture, or - for standard output; its extension gives the format: .png .svg .pdf .html")
@@ -246,6 +341,7 @@ void SetUpDrawCommand(CLI::App* command, int& status) {
   command->add_flag("-a,--addresses", arguments->addresses, "the address range at each end of a segment");
   command->add_flag("--check", arguments->check,
                     "mark zero-length segments, duplicates and end points that meet nothing");
+  command->add_flag("--tiles", arguments->tiles, "of a tile directory: outline each tile's extent");
   command->add_option("--mark", arguments->marks, "mark the place of an address (\"1234 MAIN ST\"); repeatable")
       ->type_name("ADDRESS")
       ->expected(1)

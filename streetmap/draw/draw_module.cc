@@ -3,4 +3,4 @@
 #include "streetmap/draw/draw_module.h"
 
 extern "C" __attribute__((visibility("default"))) const streetmap::DrawModule StreetmapDrawModule{
-    streetmap::DrawModule::kModule.version, &streetmap::DrawMap};
+    streetmap::DrawModule::kModule.version, &streetmap::DrawMap, &streetmap::DrawMaps};

@@ -13,11 +13,13 @@
 namespace streetmap {
 
 struct DrawModule {
-  static constexpr ModuleSpec kModule{"streetmap-draw.so", "StreetmapDrawModule", 4, ModuleBinding::now,
+  static constexpr ModuleSpec kModule{"streetmap-draw.so", "StreetmapDrawModule", 5, ModuleBinding::now,
                                       "drawing"};
   int version;
   bool (*drawMap)(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
                   PictureFormat format, const DrawOptions& options, Drawing& drawing, std::string& error);
+  bool (*drawMaps)(const std::vector<MapPart>& parts, const std::string& title, PictureFormat format,
+                   const DrawOptions& options, Drawing& drawing, std::string& error);
 };
 
 // The module beside the program, opened once; null with the reason when it

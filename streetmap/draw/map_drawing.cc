@@ -120,13 +120,15 @@ int SegmentCountOf(const StreetMap& map) {
   return std::clamp(map.segments->lastSegment + 1, 0, street::kSegmentCapacity);
 }
 
-Box BoundingBox(const StreetMap& map) {
+// Around every part's end points and outlines.
+Box BoundingBox(const std::vector<MapPart>& parts) {
   Box box;
-  const int count = SegmentCountOf(map);
-  for (int i = 0; i < count; ++i) {
-    const street::StreetSegment& s = map.segments->records[i];
-    box.Add(Point{double(s.coord1), double(s.coord2)});
-    box.Add(Point{double(s.coord3), double(s.coord4)});
+  for (const MapPart& part : parts) {
+    for (Point p : part.ends) box.Add(p);
+    if (!part.outline.empty) {
+      box.Add(Point{part.outline.xMin, part.outline.yMin});
+      box.Add(Point{part.outline.xMax, part.outline.yMax});
+    }
   }
   return box;
 }
@@ -187,24 +189,46 @@ void DrawFaultMark(cairo_t* cr, MapFaultKind kind, Point a, Point b, double widt
 
 class Painter {
  public:
-  Painter(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
-          const DrawOptions& options)
-      : map_(map), texts_(texts), faults_(faults), options_(options), count_(SegmentCountOf(map)) {}
+  Painter(const std::vector<MapPart>& parts, const std::string& title, const DrawOptions& options);
 
   // Works out the frame and the legend; `measuring` is any context.
   void Lay(cairo_t* measuring, MapFrame& frame);
   void Paint(cairo_t* cr, const MapFrame& frame, std::vector<LabelPlacement>& labels);
 
  private:
+  // Segment i counts through the parts' segments, one part after another.
+  struct Placed {
+    int part;
+    int index;  // in the part's map
+  };
+  const street::StreetSegment& Record(int i) const {
+    return parts_[placed_[i].part].map->segments->records[placed_[i].index];
+  }
+  Point Placement(int i, int end) const { return parts_[placed_[i].part].ends[2 * placed_[i].index + end - 1]; }
   Point At(const MapFrame& frame, int i, int end) const {
-    const street::StreetSegment& s = map_.segments->records[i];
-    return end == 1 ? frame.ToPicture(s.coord1, s.coord2) : frame.ToPicture(s.coord3, s.coord4);
+    const Point p = Placement(i, end);
+    return frame.ToPicture(p.x, p.y);
   }
   const std::string* NameOf(int i) const {
-    const int index = map_.segments->records[i].nameIndex;
-    if (!map_.names || index < 0 || index > map_.names->lastName) return nullptr;
-    if (static_cast<std::size_t>(index) >= texts_.names.size()) return nullptr;
-    return &texts_.names[index];
+    const MapPart& part = parts_[placed_[i].part];
+    const int index = Record(i).nameIndex;
+    if (!part.map->names || index < 0 || index > part.map->names->lastName) return nullptr;
+    if (part.texts == nullptr || static_cast<std::size_t>(index) >= part.texts->names.size()) return nullptr;
+    return &part.texts->names[index];
+  }
+  // The address texts of segment i's ends, or null when its map has none.
+  const std::pair<std::string, std::string>* AddressEndsOf(int i) const {
+    const MapPart& part = parts_[placed_[i].part];
+    if (part.texts == nullptr || part.texts->addressEnds.size() < static_cast<std::size_t>(SegmentCountOf(*part.map))) {
+      return nullptr;
+    }
+    return &part.texts->addressEnds[placed_[i].index];
+  }
+  // The label placer's map coordinates of a placed point: what meets what,
+  // on a grid no coarser than needed to keep the whole map in 16 bits.
+  std::pair<int, int> LabelPoint(Point p) const {
+    return {static_cast<int>(std::llround((p.x - box_.xMin) / labelStep_)),
+            static_cast<int>(std::llround((p.y - box_.yMin) / labelStep_))};
   }
   void PaintSegments(cairo_t* cr, const MapFrame& frame);
   void PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame, std::vector<LabelPlacement>& labels);
@@ -212,25 +236,55 @@ class Painter {
   void PaintLegend(cairo_t* cr, TextSetter& text);
   void PaintMarks(cairo_t* cr, TextSetter& text, const MapFrame& frame);
 
-  const StreetMap& map_;
-  const MapTexts& texts_;
-  const std::vector<MapFault>& faults_;
+  void PaintOutlines(cairo_t* cr, const MapFrame& frame);
+
+  const std::vector<MapPart>& parts_;
+  std::vector<Placed> placed_;
+  std::vector<MapFault> faults_;  // their segments counted as placed_ counts them
+  const std::string& givenTitle_;
   const DrawOptions& options_;
-  const int count_;
+  int count_ = 0;
+  Box box_;
+  double labelStep_ = 1;
   std::string title_;
   std::vector<LegendEntry> legend_;
   int titleBand_ = 0;
   int legendTop_ = 0;
 };
 
+Painter::Painter(const std::vector<MapPart>& parts, const std::string& title, const DrawOptions& options)
+    : parts_(parts), givenTitle_(title), options_(options), box_(BoundingBox(parts)) {
+  double finest = 0;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const MapPart& part = parts[p];
+    if (part.map == nullptr) continue;
+    // Only the segments with both end points placed.
+    const int count = std::min(SegmentCountOf(*part.map), static_cast<int>(part.ends.size() / 2));
+    for (const MapFault& fault : part.faults) {
+      if (!FaultInMap(fault, count)) continue;
+      MapFault counted = fault;
+      counted.segment += count_;
+      faults_.push_back(counted);
+    }
+    for (int i = 0; i < count; ++i) placed_.push_back(Placed{static_cast<int>(p), i});
+    count_ += count;
+    const double resolution = std::abs(part.resolution);
+    if (resolution > 0 && (finest == 0 || resolution < finest)) finest = resolution;
+  }
+  // A single map's own coordinates stay as they are (its extent is at most
+  // 65535 units).
+  const double side = std::max(box_.Width(), box_.Height());
+  labelStep_ = std::max(finest > 0 ? finest : 1.0, side / 65535);
+}
+
 void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
   TextSetter text(measuring);
-  title_ = TrimRight(texts_.title);
+  title_ = TrimRight(givenTitle_);
   while (!title_.empty() && title_.front() == ' ') title_.erase(title_.begin());
   titleBand_ = title_.empty() ? 0 : kTitleBandHeight;
 
   bool inUse[kClassCount] = {};
-  for (int i = 0; i < count_; ++i) inUse[street::ClassNumber(map_.segments->records[i].classBits)] = true;
+  for (int i = 0; i < count_; ++i) inUse[street::ClassNumber(Record(i).classBits)] = true;
   for (int c = 0; c < kClassCount; ++c) {
     if (!inUse[c]) continue;
     const std::string& name = options_.style.ForClass(c).name;
@@ -268,7 +322,7 @@ void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
   }
   const int legendBand = rows > 0 ? rows * kLegendRowHeight + 2 * kLegendPadding : 0;
 
-  const Box box = BoundingBox(map_);
+  const Box& box = box_;
   const double mapWidth = box.Width();
   const double mapHeight = box.Height();
   const double areaWidth = std::max(1, width - 2 * kMargin);
@@ -313,14 +367,14 @@ void Painter::PaintSegments(cairo_t* cr, const MapFrame& frame) {
   // Least important classes first, so that the main streets lie on top.
   std::map<int, std::vector<int>, std::greater<int>> byRank;
   for (int i = 0; i < count_; ++i) {
-    byRank[ClassRank(street::ClassNumber(map_.segments->records[i].classBits))].push_back(i);
+    byRank[ClassRank(street::ClassNumber(Record(i).classBits))].push_back(i);
   }
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   // Each class's casing just under its own line, so that a lower class
   // crosses a higher one whole, outline and all.
   for (const auto& [rank, members] : byRank) {
-    const ClassStyle& style = options_.style.ForClass(street::ClassNumber(map_.segments->records[members[0]].classBits));
+    const ClassStyle& style = options_.style.ForClass(street::ClassNumber(Record(members[0]).classBits));
     cairo_new_path(cr);
     for (int i : members) {
       const Point a = At(frame, i, 1), b = At(frame, i, 2);
@@ -339,7 +393,7 @@ void Painter::PaintSegments(cairo_t* cr, const MapFrame& frame) {
   if (!options_.check) return;
   for (const MapFault& fault : faults_) {
     if (!FaultInMap(fault, count_) || !FaultIsDrawn(fault.kind)) continue;
-    const int c = street::ClassNumber(map_.segments->records[fault.segment].classBits);
+    const int c = street::ClassNumber(Record(fault.segment).classBits);
     const Point a = At(frame, fault.segment, fault.kind == MapFaultKind::danglingEnd && fault.end == 2 ? 2 : 1);
     const Point b = At(frame, fault.segment, 2);
     DrawFaultMark(cr, fault.kind, a, b, options_.style.ForClass(c).width);
@@ -358,10 +412,12 @@ void Painter::PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame,
     if (shown.empty()) continue;
     auto [found, added] = idOf.emplace(shown, static_cast<int>(names.size()));
     if (added) names.push_back(shown);
-    const street::StreetSegment& s = map_.segments->records[i];
+    const street::StreetSegment& s = Record(i);
     const Point a = At(frame, i, 1), b = At(frame, i, 2);
-    segments.push_back(LabelSegment{i, found->second, street::ClassNumber(s.classBits), s.coord1, s.coord2,
-                                    s.coord3, s.coord4, a.x, a.y, b.x, b.y});
+    const auto [x1, y1] = LabelPoint(Placement(i, 1));
+    const auto [x2, y2] = LabelPoint(Placement(i, 2));
+    segments.push_back(LabelSegment{i, found->second, street::ClassNumber(s.classBits), x1, y1, x2, y2, a.x, a.y,
+                                    b.x, b.y});
   }
   std::map<std::pair<int, double>, TextExtent> measured;
   labels = PlaceLabels(
@@ -390,14 +446,15 @@ void Painter::PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame,
 }
 
 void Painter::PaintAddresses(cairo_t* cr, TextSetter& text, const MapFrame& frame) {
-  if (texts_.addressEnds.size() < static_cast<std::size_t>(count_)) return;
   constexpr double kFromEnd = 4.0;  // pixels between the end point and its text
   for (int i = 0; i < count_; ++i) {
+    const std::pair<std::string, std::string>* addressEnds = AddressEndsOf(i);
+    if (addressEnds == nullptr) continue;
     const Point a = At(frame, i, 1), b = At(frame, i, 2);
     const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const double lineWidth = options_.style.ForClass(street::ClassNumber(map_.segments->records[i].classBits)).width;
+    const double lineWidth = options_.style.ForClass(street::ClassNumber(Record(i).classBits)).width;
     for (int end = 1; end <= 2; ++end) {
-      const std::string& shown = end == 1 ? texts_.addressEnds[i].first : texts_.addressEnds[i].second;
+      const std::string& shown = end == 1 ? addressEnds->first : addressEnds->second;
       if (shown.empty()) continue;
       const TextExtent extent = text.Measure(shown, kAddressTextSize);
       // Along the segment from its end inwards, on its upper side, in the
@@ -418,6 +475,25 @@ void Painter::PaintAddresses(cairo_t* cr, TextSetter& text, const MapFrame& fram
       cairo_restore(cr);
     }
   }
+}
+
+// Each outline given a thin grey frame over the streets.
+void Painter::PaintOutlines(cairo_t* cr, const MapFrame& frame) {
+  constexpr Colour kOutlineColour{110, 110, 130};
+  const double dashes[] = {6.0, 4.0};
+  cairo_save(cr);
+  cairo_set_dash(cr, dashes, 2, 0);
+  cairo_set_line_width(cr, 1.0);
+  SetColour(cr, kOutlineColour);
+  cairo_new_path(cr);
+  for (const MapPart& part : parts_) {
+    if (part.outline.empty) continue;
+    const Point a = frame.ToPicture(part.outline.xMin, part.outline.yMin);
+    const Point b = frame.ToPicture(part.outline.xMax, part.outline.yMax);
+    cairo_rectangle(cr, std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+  }
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 // Each mark a red dot ringed in white, its text beside it on a white
@@ -509,6 +585,7 @@ void Painter::Paint(cairo_t* cr, const MapFrame& frame, std::vector<LabelPlaceme
   SetColour(cr, kBackgroundColour);
   cairo_paint(cr);
   PaintSegments(cr, frame);
+  PaintOutlines(cr, frame);
   if (options_.addresses) PaintAddresses(cr, text, frame);
   if (options_.labels) PaintLabels(cr, text, frame, labels);
   PaintMarks(cr, text, frame);
@@ -539,8 +616,25 @@ bool Finish(cairo_t* cr, cairo_surface_t* surface, std::string& error) {
 
 bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
              PictureFormat format, const DrawOptions& options, Drawing& drawing, std::string& error) {
+  std::vector<MapPart> parts(1);
+  MapPart& part = parts[0];
+  part.map = &map;
+  part.texts = &texts;
+  part.faults = faults;
+  const int count = SegmentCountOf(map);
+  part.ends.reserve(static_cast<std::size_t>(count) * 2);
+  for (int i = 0; i < count; ++i) {
+    const street::StreetSegment& s = map.segments->records[i];
+    part.ends.push_back(Point{double(s.coord1), double(s.coord2)});
+    part.ends.push_back(Point{double(s.coord3), double(s.coord4)});
+  }
+  return DrawMaps(parts, texts.title, format, options, drawing, error);
+}
+
+bool DrawMaps(const std::vector<MapPart>& parts, const std::string& title, PictureFormat format,
+              const DrawOptions& options, Drawing& drawing, std::string& error) {
   drawing = Drawing{};
-  Painter painter(map, texts, faults, options);
+  Painter painter(parts, title, options);
   {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(scratch);

@@ -82,4 +82,22 @@ struct Drawing {
 bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
              PictureFormat format, const DrawOptions& options, Drawing& drawing, std::string& error);
 
+// One of several maps drawn as one picture (the tiles of a city), placed
+// by the caller in one system: the frame, the marks and the labels are in
+// its units, not in any map's.
+struct MapPart {
+  const StreetMap* map = nullptr;
+  const MapTexts* texts = nullptr;  // the title is DrawMaps's
+  std::vector<Point> ends;          // each segment's end points placed: segment i at 2i and 2i + 1
+  double resolution = 1;            // the system's units of one map unit
+  std::vector<MapFault> faults;     // of this map's segments
+  Box outline;                      // drawn as a thin frame when not empty
+};
+
+// The parts as one map: one frame around all, one legend, and one label
+// placement over every part's segments, so that a street's runs in two
+// parts whose end points the caller placed at the same point are one run.
+bool DrawMaps(const std::vector<MapPart>& parts, const std::string& title, PictureFormat format,
+              const DrawOptions& options, Drawing& drawing, std::string& error);
+
 }  // namespace streetmap

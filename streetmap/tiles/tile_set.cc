@@ -1,8 +1,10 @@
 #include "streetmap/tiles/tile_set.h"
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "streetmap/gis/georeference.h"
 #include "streetmap/io/output_file.h"
@@ -18,6 +20,36 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string Join(const std::string& directory, const std::string& name) {
   return directory == "." ? name : (std::filesystem::path(directory) / name).string();
+}
+
+std::string Count(int count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// The shortest text that reads back as the same number.
+std::string FormatNumber(double value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string EndPointText(const street::StreetSegment& s, int end) {
+  return end == 1 ? "(" + std::to_string(s.coord1) + ", " + std::to_string(s.coord2) + ")"
+                  : "(" + std::to_string(s.coord3) + ", " + std::to_string(s.coord4) + ")";
+}
+
+// The warning that the street file check gives an end point that meets no
+// other segment of its map, word for word, so that a seam end's can be
+// told from the rest.
+std::string DanglingEndMessage(const street::StreetSegment& s, int segment, int end) {
+  return "segment " + std::to_string(segment + 1) + ": end point " + EndPointText(s, end) + " meets no other segment";
+}
+
+std::string SeamFaultMessage(const TileSet& set, const SeamEnd& seam) {
+  const street::StreetSegment& s = set.tiles[seam.tile].map.segments->records[seam.segment];
+  return "segment " + std::to_string(seam.segment + 1) + ": end point " + EndPointText(s, seam.end) + " (" +
+         FormatNumber(seam.at.x) + ", " + FormatNumber(seam.at.y) + " in the world) lies on the edge with " +
+         set.tiles[seam.neighbour].path + " and meets none of its end points";
 }
 
 }  // namespace
@@ -84,6 +116,52 @@ bool ReadTileSet(const std::string& path, TileSet& set, DiagnosticList& report, 
     if (report.ErrorCount() > errorsBefore) tile.map = EmptyStreetMap();
   }
   return true;
+}
+
+DiagnosticList TileSetDiagnostics(const TileSet& set, const std::vector<Diagnostic>& read) {
+  DiagnosticList shown;
+  std::vector<Diagnostic> counts;
+  for (const Tile& tile : set.tiles) {
+    if (tile.map.SegmentCount() == 0 && tile.entry.segments > 0) continue;  // not read: its errors are told
+    if (tile.map.SegmentCount() != tile.entry.segments || tile.map.NameCount() != tile.entry.names) {
+      counts.push_back({tile.path, 0, 0, Severity::warning,
+                        "holds " + Count(tile.map.SegmentCount(), "segment") + " and " +
+                            Count(tile.map.NameCount(), "name") + ", where the index " + set.indexPath + " says " +
+                            Count(tile.entry.segments, "segment") + " and " + Count(tile.entry.names, "name"),
+                        -1});
+    }
+  }
+  // The seam ends by the warning each has, file and message.
+  const std::vector<SeamEnd> seams = FindSeamEnds(set);
+  std::unordered_map<std::string, std::size_t> seamOf;
+  for (std::size_t k = 0; k < seams.size(); ++k) {
+    const Tile& tile = set.tiles[seams[k].tile];
+    const street::StreetSegment& s = tile.map.segments->records[seams[k].segment];
+    seamOf.emplace(tile.path + '\n' + DanglingEndMessage(s, seams[k].segment, seams[k].end), k);
+  }
+  std::vector<bool> told(seams.size(), false);
+  for (const Diagnostic& item : read) {
+    const auto found = item.severity == Severity::warning && item.segment >= 0
+                           ? seamOf.find(item.fileName + '\n' + item.message)
+                           : seamOf.end();
+    if (found == seamOf.end()) {
+      shown.Add(item);
+      continue;
+    }
+    told[found->second] = true;
+    const SeamEnd& seam = seams[found->second];
+    if (seam.Meets()) continue;
+    Diagnostic fault = item;
+    fault.message = SeamFaultMessage(set, seam);
+    shown.Add(std::move(fault));
+  }
+  for (std::size_t k = 0; k < seams.size(); ++k) {
+    if (told[k] || seams[k].Meets()) continue;
+    shown.Add({set.tiles[seams[k].tile].path, 0, 0, Severity::warning, SeamFaultMessage(set, seams[k]),
+               seams[k].segment});
+  }
+  for (Diagnostic& item : counts) shown.Add(std::move(item));
+  return shown;
 }
 
 std::vector<SeamEnd> FindSeamEnds(const TileSet& set) {

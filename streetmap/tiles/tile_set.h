@@ -49,4 +49,11 @@ bool ReadTileSet(const std::string& path, TileSet& set, DiagnosticList& report, 
 // placed by its transform.
 std::vector<SeamEnd> FindSeamEnds(const TileSet& set);
 
+// The diagnostics of reading the tiles (`read`, as ReadTileSet gave them)
+// as the tile set's: an end point on a seam that meets its neighbour's is
+// no fault, so its warning that it meets nothing is dropped; one that does
+// not is told in its place with the neighbour's name; and a tile whose
+// counts are not its entry's is told.
+DiagnosticList TileSetDiagnostics(const TileSet& set, const std::vector<Diagnostic>& read);
+
 }  // namespace streetmap

@@ -123,7 +123,7 @@ TEST_F(StreetmapTest, CheckHelp) {
             "Usage: streetmap check FILE [-i MAPINFO] [--encoding NAME]\n"
             "\n"
             "Arguments:\n"
-            "  FILE                    a street text file or a street file\n"
+            "  FILE                    a street text file, a street file or a tile directory\n"
             "\n"
             "Options:\n"
             "  -h, --help              print this help and exit\n"
@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         "[--truncate] [--encoding NAME] Arguments:"},
         HelpPart{"DrawUsage", "draw",
                  "Usage: streetmap draw MAP [-i MAPINFO] -o OUT.png [-f FORMAT] [--width N] [--height N] [--y-down] "
-                 "[--style FILE|osm] [--no-labels] [--encoding NAME] [-a] [--check] [--mark ADDRESS] [--mark-file FILE] "
+                 "[--style FILE|osm] [--no-labels] [--encoding NAME] [-a] [--check] [--tiles] [--mark ADDRESS] "
+                 "[--mark-file FILE] "
                  "Arguments:"},
         HelpPart{"DrawWidth", "draw", " --width N width in pixels (points for PDF), default 1600 "},
         HelpPart{"ExportSrs", "export", " --t-srs SRS reproject into this coordinate system (needs --a-srs) "},
