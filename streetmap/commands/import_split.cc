@@ -102,7 +102,10 @@ int RunSplitImport(const SplitImport& request, const LineLayer& layer) {
   // its file: roads for roads.gpkg.
   std::string cityTitle(street::FieldText(request.info.title, street::kTitleSize));
   if (cityTitle.find_first_not_of(' ') == std::string::npos) {
-    cityTitle = std::filesystem::path(request.source).stem().string();
+    std::size_t bad = 0;
+    if (!request.codePage->FromUtf8(std::filesystem::path(request.source).stem().string(), cityTitle, bad)) {
+      cityTitle = "city";
+    }
   }
   for (const Tile& tile : split.tiles) {
     ImportRules rules = request.rules;
