@@ -12,12 +12,14 @@
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
 #include "streetmap/commands/map_georeference.h"
+#include "streetmap/commands/tile_files.h"
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/gis/gis_module.h"
 #include "streetmap/gis/ogr_layer.h"
 #include "streetmap/io/output_file.h"
 #include "streetmap/check/street_map.h"
+#include "streetmap/tiles/road_join.h"
 
 namespace streetmap {
 namespace {
@@ -33,6 +35,7 @@ struct ExportOptions {
   std::string encoding = kDefaultCodePage;
   std::string layer = kStreetLayerName;
   bool overwrite = false;
+  bool merge = false;
 };
 
 int Fail(const std::string& message) {
@@ -68,7 +71,34 @@ std::vector<std::pair<std::string, std::string_view>> PlacesOf(const std::vector
   return places;
 }
 
+// Puts the files the writer made in place, as one set: a stream takes the
+// format's own file alone; a Shapefile's old members that the new set
+// lacks go. False after printing the reason.
+bool PlaceFiles(std::vector<WrittenFile>& files, const ExportOptions& options, const std::string& driverName,
+                const OutputDriverTraits& driver, const OutputTarget& target, const std::vector<std::string>& inputs) {
+  if (files.size() > 1 && target.place == OutputPlace::stream) {
+    // A stream takes one file: the format's own, without the files beside it.
+    std::string left;
+    for (std::size_t i = 1; i < files.size(); ++i) left += (left.empty() ? "" : ", ") + files[i].name;
+    PrintError("note: " + std::string(target.descriptor >= 0 && options.output == "-" ? "standard output" : options.output) +
+               " takes the " + driverName + " file alone; " + left + " beside it left out");
+    files.resize(1);
+  }
+  std::vector<std::pair<std::string, std::string_view>> outputs = PlacesOf(files, options.output);
+  std::vector<std::string> staleNames;
+  for (const std::string& member : ShapefileSetOf(options.output)) {
+    const bool written = std::any_of(outputs.begin(), outputs.end(),
+                                     [&](const auto& output) { return output.first == member; });
+    if (!written) staleNames.push_back(member);
+  }
+  if (!driver.shapefileSet) staleNames.clear();
+  return WriteOutputs(outputs, inputs, staleNames);
+}
+
+int RunTileExport(const ExportOptions& options);
+
 int RunExport(const ExportOptions& options) {
+  if (NamesTileDirectory(options.map)) return RunTileExport(options);
   std::string error;
   std::vector<std::string> inputs = {options.map};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
@@ -123,26 +153,14 @@ int RunExport(const ExportOptions& options) {
   request.withAddresses = !map.addresses.empty();
   request.mapInfo = MapInfoToRow(map.info, *codePage);
   std::vector<FeatureRecord> records = MapToFeatures(map, *codePage, transform);
+  if (options.merge) {
+    records = MergeRuns(records);
+    request.schema = LayerExport::Schema::runs;
+  }
 
   std::vector<WrittenFile> files;
   if (!gis->writeLineLayer(request, records, files, error)) return Fail(options.output + ": " + error);
-  if (files.size() > 1 && target.place == OutputPlace::stream) {
-    // A stream takes one file: the format's own, without the files beside it.
-    std::string left;
-    for (std::size_t i = 1; i < files.size(); ++i) left += (left.empty() ? "" : ", ") + files[i].name;
-    PrintError("note: " + std::string(target.descriptor >= 0 && options.output == "-" ? "standard output" : options.output) +
-               " takes the " + driverName + " file alone; " + left + " beside it left out");
-    files.resize(1);
-  }
-  std::vector<std::pair<std::string, std::string_view>> outputs = PlacesOf(files, options.output);
-  std::vector<std::string> staleNames;
-  for (const std::string& member : ShapefileSetOf(options.output)) {
-    const bool written = std::any_of(outputs.begin(), outputs.end(),
-                                     [&](const auto& output) { return output.first == member; });
-    if (!written) staleNames.push_back(member);
-  }
-  if (!driver.shapefileSet) staleNames.clear();
-  if (!WriteOutputs(outputs, inputs, staleNames)) return 1;
+  if (!PlaceFiles(files, options, driverName, driver, target, inputs)) return 1;
   if (driver.dropsEndBlanks) {
     int blanks = 0;
     for (int i = 0; i < map.NameCount(); ++i) {
@@ -161,11 +179,81 @@ int RunExport(const ExportOptions& options) {
   return 0;
 }
 
+
+// A tile directory (or its index): every tile's roads in one layer in the
+// world's system, each run of a street one feature, the pieces that the
+// split cut joined again.
+int RunTileExport(const ExportOptions& options) {
+  if (!options.mapInfo.empty()) UsageError("-i: a tile directory's tiles carry their map information");
+  if (!options.geoTransform.empty()) UsageError("--geotransform: each tile of a directory has its own, beside it");
+  TileDirectory tiles;
+  if (!ReadTileDirectory(options.map, tiles)) return 1;
+  std::string error;
+  std::vector<std::string> inputs = {tiles.indexPath};
+  for (const TileEntry& tile : tiles.index.tiles) inputs.push_back(TilePath(tiles, tile.file));
+  std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
+  std::string assignedSrs = options.assignedSrs;
+  if (assignedSrs.empty()) assignedSrs = tiles.index.coordinateSystem;
+  if (!options.targetSrs.empty() && assignedSrs.empty()) {
+    UsageError("--t-srs needs --a-srs: the tiles' index names no coordinate system");
+  }
+  const GisModule* gis = LoadGisModule(error);
+  if (gis == nullptr) return Fail(error);
+  std::string driverName;
+  if (!gis->findOutputDriver(options.output, options.format, driverName, error)) return Fail(error);
+  const OutputDriverTraits driver = gis->describeOutputDriver(driverName);
+  if (!CheckOutput(options.output, FormatOf(driver), inputs)) return 1;
+  OutputTarget target;
+  if (!ResolveOutput(options.output, target, error)) return Fail(error);
+
+  MapReading how;
+  how.shown = Shown::errorsOnly;
+  std::vector<FeatureRecord> runs, segments;
+  std::optional<street::MapInfo> info;
+  for (const TileEntry& tile : tiles.index.tiles) {
+    const std::string path = TilePath(tiles, tile.file);
+    // The world file beside the tile places it; the index's transform where there is none.
+    MapGeoreference georeference;
+    if (!ReadMapGeoreference(path, georeference)) return 1;
+    const GeoTransform transform = georeference.transform ? *georeference.transform : tile.transform;
+    std::optional<StreetMap> map = LoadMap(path, "", how);
+    if (!map) return 1;
+    if (!info) info = map->info;
+    MapToFeatures(*map, *codePage, transform, segments);
+    for (FeatureRecord& run : MergeRuns(segments)) {
+      run.tile = tile.file;
+      run.segments = tile.file + ":" + run.segments;
+      runs.push_back(std::move(run));
+    }
+  }
+  std::vector<FeatureRecord> roads = JoinAcrossTiles(std::move(runs), tiles.index.tiles);
+
+  LayerExport request;
+  request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
+  if (driver.addsToExisting && target.place == OutputPlace::regularFile && target.size > 0) {
+    request.existing = target.path;
+  }
+  request.layerName = options.layer;
+  request.overwrite = options.overwrite;
+  request.driverName = driverName;
+  request.assignedSrs = assignedSrs;
+  request.targetSrs = options.targetSrs;
+  request.schema = LayerExport::Schema::roads;
+  request.mapInfo = MapInfoToRow(info ? *info : street::DefaultMapInfo(), *codePage);
+  request.mapInfo.title = tiles.index.title;
+  std::vector<WrittenFile> files;
+  if (!gis->writeLineLayer(request, roads, files, error)) return Fail(options.output + ": " + error);
+  if (!PlaceFiles(files, options, driverName, driver, target, inputs)) return 1;
+  PrintError("exported " + std::to_string(roads.size()) + " roads of " + std::to_string(tiles.index.tiles.size()) +
+             " tiles");
+  return 0;
+}
+
 }  // namespace
 
 void SetUpExportCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<ExportOptions>();
-  command->add_option("MAP", options->map, "a street file, or a street text file")
+  command->add_option("MAP", options->map, "a street file, a street text file, or a tile directory (or its index)")
       ->required()
       ->type_name("");
   command->add_option("-o,--output", options->output,
@@ -193,6 +281,9 @@ void SetUpExportCommand(CLI::App* command, int& status) {
       ->capture_default_str();
   command->add_flag("--overwrite", options->overwrite,
                     "replace a layer of that name (and its map information) in an existing GeoPackage");
+  command->add_flag("--merge", options->merge,
+                    "one line feature per run of a street's segments that join end to end, its segments "
+                    "listed in the field segments (always so for a tile directory)");
   command->callback([options, &status] { status = RunExport(*options); });
 }
 

@@ -26,6 +26,7 @@
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
+#include "streetmap/commands/import_split.h"
 #include "streetmap/check/check_text.h"
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/gis/class_map.h"
@@ -62,6 +63,7 @@ struct ImportOptions {
   std::string snap;
   bool linesOnly = false;
   bool dryRun = false;
+  std::string split;
 };
 
 // The shortest text that reads back as the value: 2, 0.5.
@@ -91,28 +93,32 @@ Shaping ParseShaping(const ImportOptions& options) {
 
 // Snaps and simplifies the layer's lines with the tolerances in map units,
 // on the transform that will place them: a fitted one is fixed here, so
-// that the mapping places the shaped lines as they were measured.
-void ShapeLines(const Shaping& shaping, std::vector<SourceFeature>& features, ImportRules& rules) {
+// that the mapping places the shaped lines as they were measured. Gives
+// the end points that the snap moved.
+std::size_t ShapeLines(const Shaping& shaping, std::vector<SourceFeature>& features, ImportRules& rules) {
   GeoTransform transform;
   if (rules.placement == Placement::fit) transform = FitTransform(features);
   if (rules.placement == Placement::geoTransform) transform = rules.transform;
   std::string unfit;
   // A transform that loses points is refused by the mapping, in its words.
-  if (rules.placement != Placement::asIs && !CheckGeoTransform(transform, unfit)) return;
+  if (rules.placement != Placement::asIs && !CheckGeoTransform(transform, unfit)) return 0;
   if (rules.placement == Placement::fit) {
     rules.placement = Placement::geoTransform;
     rules.transform = transform;
   }
   const double scale = std::fabs(transform.scale);
-  if (shaping.snap) {
-    std::size_t moved = SnapEnds(features, *shaping.snap * scale);
-    PrintError("snapped " + std::to_string(moved) + " end point" + (moved == 1 ? "" : "s") + " within " +
-               ShortNumber(*shaping.snap) + " map unit" + (*shaping.snap == 1 ? "" : "s"));
-  }
+  std::size_t moved = 0;
+  if (shaping.snap) moved = SnapEnds(features, *shaping.snap * scale);
   if (shaping.simplify) {
     SimplifyLines(features, *shaping.simplify * scale);
     DropRepeatedMapPoints(features, transform);
   }
+  return moved;
+}
+
+void SaySnapped(const Shaping& shaping, std::size_t moved) {
+  PrintError("snapped " + std::to_string(moved) + " end point" + (moved == 1 ? "" : "s") + " within " +
+             ShortNumber(*shaping.snap) + " map unit" + (*shaping.snap == 1 ? "" : "s"));
 }
 
 int Fail(const std::string& message) {
@@ -319,6 +325,48 @@ bool PlaceMap(const ImportOptions& options, const std::vector<std::string>& inpu
   return true;
 }
 
+// --split: the faults of the whole layer first, as one import reports
+// them, then the tiles.
+int ImportTiles(const ImportOptions& options, const std::vector<std::string>& inputs, const Shaping& shaping,
+                const ImportRules& rules, const CodePage& codePage, const street::MapInfo& info,
+                const LineLayer& layer) {
+  ImportRules whole = rules;
+  whole.placement = Placement::fit;
+  StreetMap map;
+  ImportOutcome outcome = FeaturesToMap(layer.features, whole, codePage, map);
+  PrintSkipped(options.source, rules, outcome);
+  if (outcome.faultyFeatures > 0) {
+    // What the tiles hold is the split's to say.
+    outcome.segmentsNeeded = std::min(outcome.segmentsNeeded, street::kSegmentCapacity);
+    outcome.namesNeeded = std::min(outcome.namesNeeded, street::kNameCapacity);
+    for (const std::string& line : FaultReport(outcome, layer.geometryFilter)) {
+      PrintError(options.source + ": " + line);
+    }
+    return 1;
+  }
+  if (layer.classField.empty()) {
+    PrintError(options.source + ": layer " + street::VisibleValue(layer.layerName) +
+               " has no field class: every segment is class 0 (--class-field names the field of classes)");
+  }
+  SayPlacement(layer, Placement::asIs, outcome);
+  SplitImport request;
+  request.source = options.source;
+  request.directory = options.split;
+  while (request.directory.size() > 1 && request.directory.back() == '/') request.directory.pop_back();
+  request.dryRun = options.dryRun;
+  request.rules = rules;
+  request.codePage = &codePage;
+  request.info = info;
+  request.inputs = inputs;
+  request.snaps = shaping.snap.has_value();
+  if (shaping.snap || shaping.simplify) {
+    request.shape = [&shaping](std::vector<SourceFeature>& features, ImportRules& tileRules) {
+      return ShapeLines(shaping, features, tileRules);
+    };
+  }
+  return RunSplitImport(request, layer);
+}
+
 int RunImport(const ImportOptions& options) {
   // A real layer is read into memory whole, some hundred MB for a city:
   // large blocks come from the heap, which keeps what is freed for the next
@@ -327,13 +375,16 @@ int RunImport(const ImportOptions& options) {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_TOP_PAD, 64 << 20);
   std::string error;
-  if (options.output.empty() && !options.dryRun) UsageError("--output is required, unless --dry-run");
+  const bool split = !options.split.empty();
+  if (options.output.empty() && !options.dryRun && !split) {
+    UsageError("--output is required, unless --split or --dry-run");
+  }
   const bool toText = EndsWith(options.output, ".txt");
   std::vector<std::string> inputs = {options.source};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
   const bool builtInClassMap = options.classMap == kOsmClassMapName;
   if (!options.classMap.empty() && !builtInClassMap) inputs.push_back(options.classMap);
-  if (!options.dryRun) {
+  if (!options.dryRun && !split) {
     if (!CheckOutput(options.output, toText ? OutputFormat{"a street text", false, false} : kStreetFileOutput,
                      inputs)) {
       return 1;
@@ -401,7 +452,7 @@ int RunImport(const ImportOptions& options) {
   request.classField = classField;
   request.sourceSrs = options.sourceSrs;
   request.targetSrs = options.targetSrs;
-  request.projectLonLat = rules.placement == Placement::fit && options.targetSrs.empty();
+  request.projectLonLat = (rules.placement == Placement::fit || split) && options.targetSrs.empty();
   request.bbox = bbox;
   request.bboxSrs = options.bboxSrs;
   std::optional<ReadProgress> progress;
@@ -428,7 +479,7 @@ int RunImport(const ImportOptions& options) {
                 "(--s-srs EPSG:4326)");
   }
   if (!layer.exportSchema && layer.geographic && options.targetSrs.empty() &&
-      rules.placement == Placement::asIs) {
+      rules.placement == Placement::asIs && !split) {
     return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
                 " is in longitude and latitude (" + street::VisibleValue(layer.srsName) +
                 "); rounded to whole map units it would collapse: give --t-srs, --fit or "
@@ -438,8 +489,12 @@ int RunImport(const ImportOptions& options) {
     return Fail(options.source + ": " + error);
   }
 
+  if (split) return ImportTiles(options, inputs, shaping, rules, *codePage, info, layer);
   const Placement placement = rules.placement;
-  if (shaping.snap || shaping.simplify) ShapeLines(shaping, layer.features, rules);
+  if (shaping.snap || shaping.simplify) {
+    const std::size_t moved = ShapeLines(shaping, layer.features, rules);
+    if (shaping.snap) SaySnapped(shaping, moved);
+  }
 
   StreetMap map;
   ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
@@ -561,6 +616,13 @@ void SetUpImportCommand(CLI::App* command, int& status) {
                     "skip the features that are not lines (points, polygons), counted, instead of refusing the layer");
   command->add_flag("--dry-run", options->dryRun,
                     "read and map the layer, report what the street file would hold on standard output, write nothing");
+  command
+      ->add_option("--split", options->split,
+                   "cut the layer into tiles that each fit a street file, written with their index in DIR")
+      ->type_name("DIR")
+      ->excludes(fit)
+      ->excludes("--geotransform")
+      ->excludes("--output");
   command->callback([options, &status] { status = RunImport(*options); });
 }
 

@@ -97,6 +97,11 @@ struct FeatureRecord {
   int32_t secondAddress;
   std::string secondSuffix;
   std::string zipCode;
+  // A merged run's (export --merge): every vertex of its line, `from` and
+  // `to` its ends; empty for one segment, whose line is from and to.
+  std::vector<Point> line;
+  std::string segments;  // a run's segments: "12-15"; "q01.str:12-15,q02.str:0-3" across tiles
+  std::string tile;      // the tiles a record came from: "q01.str", "q01.str,q02.str"
 };
 
 // The segments of the map in segment order, placed by the transform, which

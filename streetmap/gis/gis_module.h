@@ -15,7 +15,7 @@ namespace streetmap {
 struct GisModule {
   // Lazy binding: GDAL and its hundred libraries have far more symbols
   // than an import or export calls; binding them all first doubles the run.
-  static constexpr ModuleSpec kModule{"streetmap-gis.so", "StreetmapGisModule", 7, ModuleBinding::lazy,
+  static constexpr ModuleSpec kModule{"streetmap-gis.so", "StreetmapGisModule", 8, ModuleBinding::lazy,
                                       "GIS"};
   int version;
   bool (*findOutputDriver)(const std::string& outputPath, const std::string& requested,

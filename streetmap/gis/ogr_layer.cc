@@ -494,6 +494,60 @@ std::string MapInfoTableOf(const std::string& layerName) {
   return layerName == kStreetLayerName ? std::string(kMapInfoLayerName) : layerName + "_" + kMapInfoLayerName;
 }
 
+namespace {
+
+// The fields of a layer beyond export's own.
+enum class OwnField { none, segments, tile, classWord };
+struct LayerField {
+  FeatureField field;  // for OwnField::none
+  OwnField own;
+  const char* name;
+  const char* shortName;
+  bool isInteger;
+};
+// A list of segments or tiles in a dBase field: as long as the field goes.
+constexpr int kListFieldWidth = 254;
+
+std::vector<LayerField> LayerFields(const LayerExport& request) {
+  std::vector<LayerField> fields;
+  auto base = [&](int i) {
+    const FeatureFieldSpec& spec = kFeatureFields[i];
+    fields.push_back({spec.field, OwnField::none, spec.name, spec.shortName, spec.isInteger});
+  };
+  if (request.schema == LayerExport::Schema::roads) {
+    base(static_cast<int>(FeatureField::name));
+    fields.push_back({FeatureField::name, OwnField::classWord, "class", "class", false});
+    fields.push_back({FeatureField::name, OwnField::tile, "tile", "tile", false});
+    fields.push_back({FeatureField::name, OwnField::segments, "segments", "segments", false});
+    return fields;
+  }
+  const int fieldCount = request.withAddresses ? kFeatureFieldCount : kBaseFieldCount;
+  for (int i = 0; i < fieldCount; ++i) base(i);
+  if (request.schema == LayerExport::Schema::runs) {
+    fields.push_back({FeatureField::name, OwnField::segments, "segments", "segments", false});
+  }
+  return fields;
+}
+
+void SetLayerField(OGRFeature& feature, int index, const LayerField& field, const FeatureRecord& record) {
+  switch (field.own) {
+    case OwnField::none:
+      SetFeatureField(feature, index, field.field, record);
+      return;
+    case OwnField::segments:
+      feature.SetField(index, record.segments.c_str());
+      return;
+    case OwnField::tile:
+      feature.SetField(index, record.tile.c_str());
+      return;
+    case OwnField::classWord:
+      feature.SetField(index, (std::to_string(record.classNumber) + record.classLetter).c_str());
+      return;
+  }
+}
+
+}  // namespace
+
 bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>& records,
                     std::vector<WrittenFile>& files, std::string& error) {
   GDALDriver* driver = DriverNamed(request.driverName);
@@ -558,14 +612,16 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
     error = errors.Message("GDAL cannot create the layer");
     return false;
   }
-  const int fieldCount = request.withAddresses ? kFeatureFieldCount : kBaseFieldCount;
-  for (int i = 0; i < fieldCount; ++i) {
-    const FeatureFieldSpec& fieldEntry = kFeatureFields[i];
-    OGRFieldDefn field(known.shortFieldNames ? fieldEntry.shortName : fieldEntry.name,
-                       fieldEntry.isInteger ? OFTInteger : OFTString);
-    if (known.FieldWidth != nullptr) field.SetWidth(known.FieldWidth(fieldEntry));
+  const std::vector<LayerField> fields = LayerFields(request);
+  for (const LayerField& entry : fields) {
+    OGRFieldDefn field(known.shortFieldNames ? entry.shortName : entry.name,
+                       entry.isInteger ? OFTInteger : OFTString);
+    if (known.FieldWidth != nullptr) {
+      field.SetWidth(entry.own == OwnField::none ? known.FieldWidth(kFeatureFields[static_cast<int>(entry.field)])
+                                                 : kListFieldWidth);
+    }
     if (layer->CreateField(&field) != OGRERR_NONE) {
-      error = errors.Message(std::string("GDAL cannot create the field ") + fieldEntry.name);
+      error = errors.Message(std::string("GDAL cannot create the field ") + entry.name);
       return false;
     }
   }
@@ -573,20 +629,28 @@ bool WriteLineLayer(const LayerExport& request, const std::vector<FeatureRecord>
 
   OGRFeature feature(layer->GetLayerDefn());
   OGRLineString line;
-  line.setNumPoints(2);
+  std::vector<double> xs, ys;
   for (const FeatureRecord& record : records) {
-    double xs[2] = {record.from.x, record.to.x};
-    double ys[2] = {record.from.y, record.to.y};
-    if (transformation && !transformation->Transform(2, xs, ys)) {
+    xs.clear();
+    ys.clear();
+    if (record.line.empty()) {
+      xs = {record.from.x, record.to.x};
+      ys = {record.from.y, record.to.y};
+    } else {
+      for (const Point& p : record.line) {
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+      }
+    }
+    const int count = static_cast<int>(xs.size());
+    if (transformation && !transformation->Transform(count, xs.data(), ys.data())) {
       error = "segment " + std::to_string(record.segment) + " cannot be reprojected to --t-srs";
       return false;
     }
-    line.setPoint(0, xs[0], ys[0]);
-    line.setPoint(1, xs[1], ys[1]);
+    line.setPoints(count, xs.data(), ys.data());
     feature.SetGeometry(&line);
     feature.SetFID(OGRNullFID);
-    // The layer's fields stand in the order of kFeatureFields.
-    for (int i = 0; i < fieldCount; ++i) SetFeatureField(feature, i, kFeatureFields[i].field, record);
+    for (std::size_t i = 0; i < fields.size(); ++i) SetLayerField(feature, static_cast<int>(i), fields[i], record);
     if (layer->CreateFeature(&feature) != OGRERR_NONE) {
       error = errors.Message("GDAL cannot write segment " + std::to_string(record.segment));
       return false;

@@ -34,6 +34,12 @@ struct LayerExport {
   std::string targetSrs;    // --t-srs; empty: no reprojection
   bool withAddresses = false;
   MapInfoRow mapInfo;
+  // The layer's fields: export's, one feature a segment; export's and the
+  // segments a merged run holds (import reads it back as the same map); or
+  // the roads of a tile directory: name, class (a class word), tile and
+  // segments.
+  enum class Schema { segments, runs, roads };
+  Schema schema = Schema::segments;
 };
 
 // A file that a writer made: its name (roads.shp, roads.dbf ...) and bytes.
