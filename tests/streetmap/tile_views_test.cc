@@ -341,5 +341,46 @@ TEST_F(TileViews, TilesOutlinesEachTile) {
   EXPECT_NE(street.err.find("--tiles: city/sw.str is not a tile directory"), std::string::npos) << street.err;
 }
 
+// A layer of 7,200 segments (a grid of 60 streets each way, 61 vertices
+// 50 m apart) and a curved arterial, as GeoJSON in UTM metres: import
+// --split cuts it into tiles, and check of the directory finds every cut
+// joined.
+TEST_F(TileViews, CheckOfAnImportedSplitFindsEveryCutJoined) {
+  nlohmann::json features = nlohmann::json::array();
+  const char* names[] = {"Kungsgatan", "Drottninggatan", "Östra Hamngatan", "Södra Allégatan", "Åvägen",
+                         "Källargatan"};
+  for (int i = 0; i < 60; ++i) {
+    nlohmann::json eastWest = nlohmann::json::array(), northSouth = nlohmann::json::array();
+    for (int k = 0; k <= 60; ++k) {
+      eastWest.push_back({319007 + 50 * k, 6399003 + 50 * i});
+      northSouth.push_back({319007 + 50 * i, 6399003 + 50 * k});
+    }
+    features.push_back({{"type", "Feature"},
+                        {"properties", {{"name", std::string(names[i % 6]) + " " + std::to_string(i)}, {"class", "4"}}},
+                        {"geometry", {{"type", "LineString"}, {"coordinates", eastWest}}}});
+    features.push_back({{"type", "Feature"},
+                        {"properties", {{"name", std::string(names[(i + 3) % 6]) + " N" + std::to_string(i)}, {"class", "5"}}},
+                        {"geometry", {{"type", "LineString"}, {"coordinates", northSouth}}}});
+  }
+  nlohmann::json arterial = nlohmann::json::array();
+  for (int k = 0; k < 300; ++k) arterial.push_back({319000 + 10 * k, 6399800 + 300 * std::sin(k / 40.0)});
+  features.push_back({{"type", "Feature"},
+                      {"properties", {{"name", "Södra Vägen"}, {"class", "2"}}},
+                      {"geometry", {{"type", "LineString"}, {"coordinates", arterial}}}});
+  const nlohmann::json layer = {{"type", "FeatureCollection"},
+                                {"crs", {{"type", "name"}, {"properties", {{"name", "urn:ogc:def:crs:EPSG::32633"}}}}},
+                                {"features", features}};
+  dir_.Write("roads.geojson", layer.dump());
+  CommandResult split = Streetmap({"import", "roads.geojson", "--split", "city"});
+  ASSERT_EQ(split.status, 0) << split.err;
+  CommandResult check = Streetmap({"check", "city"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.err.find("lies on the edge"), std::string::npos) << check.err;
+  const nlohmann::json index = nlohmann::json::parse(dir_.Read("city/index.geojson"));
+  ASSERT_GE(index["features"].size(), 4u);
+  EXPECT_NE(check.err.find(" in city (" + std::to_string(index["features"].size()) + " tiles)\n"), std::string::npos)
+      << check.err;
+}
+
 }  // namespace
 }  // namespace street_test
