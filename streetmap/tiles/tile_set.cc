@@ -130,6 +130,33 @@ DiagnosticList TileSetDiagnostics(const TileSet& set, const std::vector<Diagnost
                             Count(tile.entry.segments, "segment") + " and " + Count(tile.entry.names, "name"),
                         -1});
     }
+    // The world file is the tile's own; the index's copy should say the same.
+    const GeoTransform& own = tile.transform;
+    const GeoTransform& listed = tile.entry.transform;
+    const double unit = std::abs(own.scale);
+    if (std::abs(own.x0 - listed.x0) > unit / 2 || std::abs(own.y0 - listed.y0) > unit / 2 ||
+        std::abs(own.scale - listed.scale) > unit * 1e-9) {
+      counts.push_back({tile.path, 0, 0, Severity::warning,
+                        "its world file places it by " + FormatGeoTransform(own) + ", where the index " +
+                            set.indexPath + " says " + FormatGeoTransform(listed) + "; the world file is taken",
+                        -1});
+    }
+    // Every end point within the tile's extent, give or take its grid.
+    const Box& e = tile.entry.extent;
+    int outside = 0;
+    for (int i = 0; i < tile.map.SegmentCount(); ++i) {
+      const street::StreetSegment& s = tile.map.segments->records[i];
+      for (const Point p : {tile.World(s.coord1, s.coord2), tile.World(s.coord3, s.coord4)}) {
+        outside += p.x < e.xMin - unit || p.x > e.xMax + unit || p.y < e.yMin - unit || p.y > e.yMax + unit;
+      }
+    }
+    if (outside > 0) {
+      counts.push_back({tile.path, 0, 0, Severity::warning,
+                        Count(outside, "end point") + " outside the tile's extent in the index (x " +
+                            FormatNumber(e.xMin) + " to " + FormatNumber(e.xMax) + ", y " + FormatNumber(e.yMin) +
+                            " to " + FormatNumber(e.yMax) + ")",
+                        -1});
+    }
   }
   // The seam ends by the warning each has, file and message.
   const std::vector<SeamEnd> seams = FindSeamEnds(set);

@@ -268,6 +268,29 @@ TEST_F(TileViews, CheckFindsTheSeamWhereARoadNoLongerMeetsItsNeighbour) {
   EXPECT_NE(result.err.find("streetmap: 0 errors, 20 warnings in city (4 tiles)\n"), std::string::npos) << result.err;
 }
 
+// The NE tile's world file moved 100 m east of the index's transform: its
+// roads then lie past its extent, its cut ends off the seam (SW's cut ends
+// on the seam with NE meet nothing there), and check says why.
+TEST_F(TileViews, CheckTellsATileWhoseWorldFileIsNotTheIndexs) {
+  MakeCity();
+  GeoTransform moved = kTiles[3].transform;
+  moved.x0 += 100;
+  dir_.Write("city/ne.wld", streetmap::FormatWorldFile(moved));
+  CommandResult result = Streetmap({"check", "city"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("city/ne.str: warning: its world file places it by 320600,6400500,0.03125, where the "
+                            "index city/index.geojson says 320500,6400500,0.03125; the world file is taken\n"),
+            std::string::npos)
+      << result.err;
+  // VASAGATAN's and ÖSTRA HAMNGATAN's east ends (320950 + 100) pass x
+  // 321000; the rest of the tile stays inside.
+  EXPECT_NE(result.err.find("city/ne.str: warning: 2 end points outside the tile's extent in the index (x 320000 "
+                            "to 321000, y 6400000 to 6401000)\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("lies on the edge with city/ne.str"), std::string::npos) << result.err;
+}
+
 TEST_F(TileViews, AMissingTileIsNamed) {
   MakeCity();
   std::filesystem::remove(dir_ / "city/ne.str");
