@@ -186,7 +186,7 @@ int DrawTiles(const DrawArguments& a, DrawOptions& options, OutputKind kind, con
   texts.reserve(set.tiles.size());
   std::vector<MapPart> parts(set.tiles.size());
   for (std::size_t t = 0; t < set.tiles.size(); ++t) {
-    const Tile& tile = set.tiles[t];
+    const LoadedTile& tile = set.tiles[t];
     texts.push_back(TextsOf(tile.map, codePage, a.addresses));
     MapPart& part = parts[t];
     part.map = &tile.map;

@@ -94,7 +94,7 @@ int RunTileInfo(const InfoOptions& options, const CodePage& codePage) {
   if (report.ErrorCount() > 0) return 1;
   MapSummary sum;
   Box box;
-  for (const Tile& tile : set.tiles) {
+  for (const LoadedTile& tile : set.tiles) {
     const MapSummary one = SummarizeMap(tile.map, 0, codePage);
     sum.segments += one.segments;
     sum.names += one.names;
@@ -131,7 +131,7 @@ int RunTileInfo(const InfoOptions& options, const CodePage& codePage) {
     }
     json["classes"] = classes;
     nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
-    for (const Tile& tile : set.tiles) {
+    for (const LoadedTile& tile : set.tiles) {
       tiles.push_back({{"file", tile.path},
                        {"segments", tile.map.SegmentCount()},
                        {"names", tile.map.NameCount()},

@@ -90,7 +90,7 @@ bool ReadTileSet(const std::string& path, TileSet& set, DiagnosticList& report, 
   }
   set.tiles.reserve(set.index.tiles.size());
   for (const TileEntry& entry : set.index.tiles) {
-    Tile& tile = set.tiles.emplace_back();
+    LoadedTile& tile = set.tiles.emplace_back();
     tile.entry = entry;
     tile.path = Join(set.directory, entry.file);
     tile.transform = entry.transform;
@@ -121,7 +121,7 @@ bool ReadTileSet(const std::string& path, TileSet& set, DiagnosticList& report, 
 DiagnosticList TileSetDiagnostics(const TileSet& set, const std::vector<Diagnostic>& read) {
   DiagnosticList shown;
   std::vector<Diagnostic> counts;
-  for (const Tile& tile : set.tiles) {
+  for (const LoadedTile& tile : set.tiles) {
     if (tile.map.SegmentCount() == 0 && tile.entry.segments > 0) continue;  // not read: its errors are told
     if (tile.map.SegmentCount() != tile.entry.segments || tile.map.NameCount() != tile.entry.names) {
       counts.push_back({tile.path, 0, 0, Severity::warning,
@@ -162,7 +162,7 @@ DiagnosticList TileSetDiagnostics(const TileSet& set, const std::vector<Diagnost
   const std::vector<SeamEnd> seams = FindSeamEnds(set);
   std::unordered_map<std::string, std::size_t> seamOf;
   for (std::size_t k = 0; k < seams.size(); ++k) {
-    const Tile& tile = set.tiles[seams[k].tile];
+    const LoadedTile& tile = set.tiles[seams[k].tile];
     const street::StreetSegment& s = tile.map.segments->records[seams[k].segment];
     seamOf.emplace(tile.path + '\n' + DanglingEndMessage(s, seams[k].segment, seams[k].end), k);
   }
@@ -194,7 +194,7 @@ DiagnosticList TileSetDiagnostics(const TileSet& set, const std::vector<Diagnost
 std::vector<SeamEnd> FindSeamEnds(const TileSet& set) {
   std::vector<SeamTile> tiles;
   tiles.reserve(set.tiles.size());
-  for (const Tile& tile : set.tiles) {
+  for (const LoadedTile& tile : set.tiles) {
     SeamTile& seam = tiles.emplace_back();
     seam.extent = tile.entry.extent;
     seam.resolution = std::abs(tile.transform.scale);

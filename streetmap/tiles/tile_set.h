@@ -16,7 +16,8 @@
 
 namespace streetmap {
 
-struct Tile {
+// One tile of the directory as read. (Not "Tile": tile_split.h has that.)
+struct LoadedTile {
   TileEntry entry;           // as the index gives it
   std::string path;          // DIR/FILE: the name every message about the tile gives
   StreetMap map;             // usable only when its reading reported no error
@@ -29,7 +30,7 @@ struct TileSet {
   std::string directory;     // where the tiles' files are
   std::string indexPath;     // DIR/index.geojson, or the index file named
   TileIndex index;           // its coordinate system from index.prj when the index has none
-  std::vector<Tile> tiles;   // in the index's order
+  std::vector<LoadedTile> tiles;  // in the index's order
 };
 
 // Whether a command's MAP argument names a tile directory: a directory
