@@ -69,7 +69,7 @@ int RunCheck(const CheckOptions& options) {
 
 void SetUpCheckCommand(CLI::App* command, int& status) {
   auto options = std::make_shared<CheckOptions>();
-  command->add_option("FILE", options->input, "a street text file, a street file or a tile directory")->required()->type_name("");
+  command->add_option("FILE", options->input, "street text file, street file or tile directory")->required()->type_name("");
   AddMapInfoInput(*command, options->mapInfo);
   CLI::Option* encoding = AddTextEncodingOption(*command, options->encoding);
   command->callback([options, encoding, &status] {

@@ -123,7 +123,7 @@ TEST_F(StreetmapTest, CheckHelp) {
             "Usage: streetmap check FILE [-i MAPINFO] [--encoding NAME]\n"
             "\n"
             "Arguments:\n"
-            "  FILE                    a street text file, a street file or a tile directory\n"
+            "  FILE                    street text file, street file or tile directory\n"
             "\n"
             "Options:\n"
             "  -h, --help              print this help and exit\n"
