@@ -113,7 +113,8 @@ bool ReadTileSet(const std::string& path, TileSet& set, DiagnosticList& report, 
       continue;
     }
     tile.map = ReadStreetFileMap(bytes, tile.path, report, addressChecks);
-    if (report.ErrorCount() > errorsBefore) tile.map = EmptyStreetMap();
+    tile.read = report.ErrorCount() == errorsBefore;
+    if (!tile.read) tile.map = EmptyStreetMap();
   }
   return true;
 }
@@ -122,7 +123,7 @@ DiagnosticList TileSetDiagnostics(const TileSet& set, const std::vector<Diagnost
   DiagnosticList shown;
   std::vector<Diagnostic> counts;
   for (const LoadedTile& tile : set.tiles) {
-    if (tile.map.SegmentCount() == 0 && tile.entry.segments > 0) continue;  // not read: its errors are told
+    if (!tile.read) continue;  // its errors are told
     if (tile.map.SegmentCount() != tile.entry.segments || tile.map.NameCount() != tile.entry.names) {
       counts.push_back({tile.path, 0, 0, Severity::warning,
                         "holds " + Count(tile.map.SegmentCount(), "segment") + " and " +
@@ -159,7 +160,9 @@ DiagnosticList TileSetDiagnostics(const TileSet& set, const std::vector<Diagnost
     }
   }
   // The seam ends by the warning each has, file and message.
-  const std::vector<SeamEnd> seams = FindSeamEnds(set);
+  // Not against a tile that could not be read: its errors say why.
+  std::vector<SeamEnd> seams = FindSeamEnds(set);
+  std::erase_if(seams, [&](const SeamEnd& seam) { return !set.tiles[seam.neighbour].read; });
   std::unordered_map<std::string, std::size_t> seamOf;
   for (std::size_t k = 0; k < seams.size(); ++k) {
     const LoadedTile& tile = set.tiles[seams[k].tile];

@@ -20,7 +20,8 @@ namespace streetmap {
 struct LoadedTile {
   TileEntry entry;           // as the index gives it
   std::string path;          // DIR/FILE: the name every message about the tile gives
-  StreetMap map;             // usable only when its reading reported no error
+  StreetMap map;             // empty unless `read`
+  bool read = false;         // its street file read without an error
   GeoTransform transform;    // the tile's .wld, else the index's
   // The world's place of a map coordinate of the tile.
   Point World(int x, int y) const { return Point{transform.x0 + transform.scale * x, transform.y0 + transform.scale * y}; }

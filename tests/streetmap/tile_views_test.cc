@@ -291,6 +291,19 @@ TEST_F(TileViews, CheckTellsATileWhoseWorldFileIsNotTheIndexs) {
   EXPECT_NE(result.err.find("lies on the edge with city/ne.str"), std::string::npos) << result.err;
 }
 
+// A tile that is not a street file is an error of its own; its neighbours'
+// cut ends against it are not told as seams besides.
+TEST_F(TileViews, ATileThatIsNotAStreetFileIsAnErrorAndNoSeam) {
+  MakeCity();
+  dir_.Write("city/nw.str", "Norra \xC3\xA4lvstranden\n");
+  CommandResult result = Streetmap({"check", "city"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("city/nw.str: error: not a street file, where the index city/index.geojson has a tile\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("lies on the edge"), std::string::npos) << result.err;
+}
+
 TEST_F(TileViews, AMissingTileIsNamed) {
   MakeCity();
   std::filesystem::remove(dir_ / "city/ne.str");
