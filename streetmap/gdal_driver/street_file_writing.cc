@@ -1,0 +1,301 @@
+#include "streetmap/gdal_driver/street_file_writing.h"
+
+#include <ogrsf_frmts.h>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/street_file_codec.h"
+#include "common/text_utils.h"
+#include "streetmap/check/map_info_check.h"
+#include "streetmap/gis/class_map.h"
+#include "streetmap/gis/feature_mapping.h"
+#include "streetmap/gis/georeference.h"
+#include "streetmap/gis/ogr_dataset.h"
+#include "streetmap/gis/ogr_layer.h"
+#include "streetmap/io/code_page.h"
+#include "streetmap/io/output_file.h"
+
+namespace streetmap {
+
+const char kStreetFileCreationOptions[] =
+    "<CreationOptionList>"
+    "<Option name='TITLE' type='string' description='the map title, over the one the map information gives'/>"
+    "<Option name='MAP_INFO' type='string' description='a map information file, over the layer map_info'/>"
+    "<Option name='ENCODING' type='string' default='CP437' description='the code page of the names'/>"
+    "</CreationOptionList>";
+
+const char kStreetFileLayerCreationOptions[] =
+    "<LayerCreationOptionList>"
+    "<Option name='NAME_FIELD' type='string' description='the field of street names (default: name)'/>"
+    "<Option name='CLASS_FIELD' type='string' description='the field of classes (default: class)'/>"
+    "<Option name='CLASS_MAP' type='string' description='a table of class values, or osm'/>"
+    "<Option name='ADDRESSES' type='boolean' default='NO' description='one address record per segment'/>"
+    "<Option name='FIT' type='boolean' default='NO' description='scale and shift into the map coordinates'/>"
+    "<Option name='GEOTRANSFORM' type='string' description='X0,Y0,SCALE: undo a placement'/>"
+    "<Option name='LINES_ONLY' type='boolean' default='NO' description='skip features that are not lines'/>"
+    "</LayerCreationOptionList>";
+
+namespace {
+
+void Fail(const std::string& message) { CPLError(CE_Failure, CPLE_AppDefined, "%s", message.c_str()); }
+void Warn(const std::string& message) { CPLError(CE_Warning, CPLE_AppDefined, "%s", message.c_str()); }
+
+struct DatasetCloser {
+  void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
+};
+
+// Import's choices, from the creation options of the dataset and its layer.
+struct ImportChoices {
+  std::string title;
+  bool titleGiven = false;
+  std::string mapInfoFile;
+  std::string encoding = kDefaultCodePage;
+  std::string nameField;
+  std::string classField;
+  std::string classMap;
+  bool addresses = false;
+  bool fit = false;
+  std::string geoTransform;
+  bool linesOnly = false;
+};
+
+// Reads the layer's options into `choices`; false after a CPLError.
+bool ReadLayerChoices(char** options, ImportChoices& choices) {
+  choices.nameField = CSLFetchNameValueDef(options, "NAME_FIELD", "");
+  choices.classField = CSLFetchNameValueDef(options, "CLASS_FIELD", "");
+  choices.classMap = CSLFetchNameValueDef(options, "CLASS_MAP", "");
+  choices.addresses = CPLFetchBool(options, "ADDRESSES", false);
+  choices.fit = CPLFetchBool(options, "FIT", false);
+  choices.geoTransform = CSLFetchNameValueDef(options, "GEOTRANSFORM", "");
+  choices.linesOnly = CPLFetchBool(options, "LINES_ONLY", false);
+  if (choices.fit && !choices.geoTransform.empty()) {
+    Fail("FIT=YES and GEOTRANSFORM= exclude each other: the one fits the layer, the other undoes a placement");
+    return false;
+  }
+  GeoTransform unused;
+  std::string error;
+  if (!choices.geoTransform.empty() && !ParseGeoTransform(choices.geoTransform, unused, error)) {
+    Fail("GEOTRANSFORM=" + choices.geoTransform + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+// The map's files: the street file and the georeference beside it.
+struct MapFiles {
+  std::vector<uint8_t> streetFile;
+  std::string wkt;
+  std::string worldFile;
+};
+
+// The layer mapped as import maps it; false after the CPLErrors of its
+// refusal.
+bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset& layers, MapFiles& files) {
+  std::string error;
+  std::unique_ptr<CodePage> codePage = CodePage::Open(choices.encoding, error);
+  if (!codePage) {
+    Fail("ENCODING=" + choices.encoding + ": " + error);
+    return false;
+  }
+  ImportRules rules;
+  rules.withAddresses = choices.addresses;
+  rules.linesOnly = choices.linesOnly;
+  if (choices.fit) rules.placement = Placement::fit;
+  if (!choices.geoTransform.empty() && ParseGeoTransform(choices.geoTransform, rules.transform, error)) {
+    rules.placement = Placement::geoTransform;
+  }
+  // A class map reads the class field named, else highway for the
+  // built-in map, else class.
+  ClassMap classMapRead;
+  std::string classField = choices.classField;
+  if (choices.classMap == kOsmClassMapName) {
+    rules.classMap = &OsmClassMap();
+    if (classField.empty()) classField = "highway";
+  } else if (!choices.classMap.empty()) {
+    std::string text;
+    if (!ReadWholeFile(choices.classMap, text, error) || !ParseClassMap(text, choices.classMap, classMapRead, error)) {
+      Fail(error);
+      return false;
+    }
+    rules.classMap = &classMapRead;
+    if (classField.empty()) classField = "class";
+  }
+  street::MapInfo info = street::DefaultMapInfo();
+  bool infoGiven = false;
+  if (!choices.mapInfoFile.empty()) {
+    std::string text;
+    if (!ReadWholeFile(choices.mapInfoFile, text, error)) {
+      Fail(error);
+      return false;
+    }
+    DiagnosticList report;
+    info = CheckMapInfo(text, choices.mapInfoFile, report);
+    for (const Diagnostic& diagnostic : report.Items()) {
+      (diagnostic.severity == Severity::error ? Fail : Warn)(FormatDiagnostic(diagnostic));
+    }
+    if (report.ErrorCount() > 0) return false;
+    infoGiven = true;
+  }
+
+  LayerImport request;
+  request.path = path;
+  request.nameField = choices.nameField;
+  request.classField = classField;
+  request.projectLonLat = rules.placement == Placement::fit;
+  LineLayer layer;
+  if (!ReadDatasetLineLayer(layers, request, layer, error)) {
+    Fail(error);
+    return false;
+  }
+  const std::string named = path + ": layer " + street::VisibleValue(layer.layerName);
+  if (layer.features.empty()) {
+    Fail(named + " holds no feature; nothing written");
+    return false;
+  }
+  if (layer.srsName.empty() && layer.srsWkt.empty() && rules.placement != Placement::geoTransform &&
+      LooksLikeLonLat(layer.features)) {
+    Fail(named + " has no coordinate system, and these look like longitude/latitude; say what they are "
+                 "(-s_srs EPSG:4326)");
+    return false;
+  }
+  if (!layer.exportSchema && layer.geographic && rules.placement == Placement::asIs) {
+    Fail(named + " is in longitude and latitude (" + street::VisibleValue(layer.srsName) +
+         "); rounded to whole map units it would collapse: give -t_srs, -lco FIT=YES or -lco GEOTRANSFORM=");
+    return false;
+  }
+  if (!infoGiven && layer.mapInfo && !RowToMapInfo(*layer.mapInfo, *codePage, info, error)) {
+    Fail(path + ": " + error);
+    return false;
+  }
+  if (choices.titleGiven) {
+    MapInfoRow row = MapInfoToRow(info, *codePage);
+    row.title = choices.title;
+    if (!RowToMapInfo(row, *codePage, info, error)) {
+      Fail("TITLE: " + error);
+      return false;
+    }
+  }
+
+  StreetMap map;
+  ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
+  if (outcome.shortLines > 0) {
+    Warn(path + ": skipped " + std::to_string(outcome.shortLines) + " empty or one-vertex lines of " +
+         std::to_string(outcome.shortLineFeatures) + " features");
+  }
+  if (!outcome.ok) {
+    for (const std::string& line : FaultReport(outcome, false)) Fail(path + ": " + line);
+    return false;
+  }
+  if (map.SegmentCount() == 0) {
+    Fail(named + " holds no line of two vertices; nothing written");
+    return false;
+  }
+  if (layer.classField.empty()) {
+    Warn(named + " has no field class: every segment is class 0 (-lco CLASS_FIELD= names the field of classes)");
+  }
+  map.info = info;
+  std::span<const street::AddressRecord> addresses;
+  if (choices.addresses) addresses = map.addresses;
+  if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info, addresses,
+                                files.streetFile)) {
+    Fail(path + ": the map information's eight parameters do not fit in a street file's " +
+         std::to_string(street::kParameterTextMaxLength) + " characters");
+    return false;
+  }
+  files.wkt = layer.srsWkt;
+  const GeoTransform transform = rules.placement == Placement::fit            ? outcome.fitted
+                                 : rules.placement == Placement::geoTransform ? rules.transform
+                                                                              : GeoTransform{};
+  if (!IsIdentity(transform)) files.worldFile = FormatWorldFile(transform);
+  return true;
+}
+
+// Gathers the layers in GDAL's memory driver, then writes the street file
+// when closed.
+class StreetFileWriter final : public GDALDataset {
+ public:
+  StreetFileWriter(std::string path, ImportChoices choices, GDALDataset* memory)
+      : path_(std::move(path)), choices_(std::move(choices)), memory_(memory) {
+    SetDescription(path_.c_str());
+    eAccess = GA_Update;
+  }
+  ~StreetFileWriter() override { Write(); }
+
+  int GetLayerCount() override { return memory_->GetLayerCount(); }
+  OGRLayer* GetLayer(int index) override { return memory_->GetLayer(index); }
+  int TestCapability(const char* capability) override {
+    return EQUAL(capability, ODsCCreateLayer) ? TRUE : FALSE;
+  }
+
+ protected:
+  OGRLayer* ICreateLayer(const char* name, OGRSpatialReference* srs, OGRwkbGeometryType type,
+                         char** options) override {
+    if (type != wkbNone && !ReadLayerChoices(options, choices_)) return nullptr;
+    return memory_->CreateLayer(name, srs, type, nullptr);
+  }
+
+ private:
+  void Write() {
+    if (written_) return;
+    written_ = true;
+    MapFiles files;
+    if (!MapLayer(path_, choices_, *memory_, files)) return;
+    std::vector<std::pair<std::string, std::string_view>> outputs = {
+        {path_, std::string_view(reinterpret_cast<const char*>(files.streetFile.data()), files.streetFile.size())}};
+    // The georeference goes beside the map; an earlier one that no longer
+    // describes it goes.
+    const CompanionNames names = CompanionsOf(path_);
+    std::vector<std::string> stale;
+    for (const auto& [name, bytes] : {std::pair<const std::string&, const std::string&>{names.prj, files.wkt},
+                                      std::pair<const std::string&, const std::string&>{names.wld, files.worldFile}}) {
+      if (bytes.empty()) {
+        stale.push_back(name);
+      } else {
+        outputs.emplace_back(name, bytes);
+      }
+    }
+    std::string error;
+    if (!WriteWholeFiles(outputs, error, stale)) Fail(error);
+  }
+
+  std::string path_;
+  ImportChoices choices_;
+  std::unique_ptr<GDALDataset, DatasetCloser> memory_;
+  bool written_ = false;
+};
+
+}  // namespace
+
+GDALDataset* CreateStreetFile(const char* path, char** options) {
+  std::string error;
+  if (!CheckOutputPlace(path, {"a street file", false, true}, error)) {
+    Fail(error);
+    return nullptr;
+  }
+  ImportChoices choices;
+  if (const char* title = CSLFetchNameValue(options, "TITLE")) {
+    choices.title = title;
+    choices.titleGiven = true;
+  }
+  choices.mapInfoFile = CSLFetchNameValueDef(options, "MAP_INFO", "");
+  choices.encoding = CSLFetchNameValueDef(options, "ENCODING", kDefaultCodePage);
+  std::unique_ptr<CodePage> codePage = CodePage::Open(choices.encoding, error);
+  if (!codePage) {
+    Fail("ENCODING=" + choices.encoding + ": " + error);
+    return nullptr;
+  }
+  GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("Memory");
+  GDALDataset* layers = memory == nullptr ? nullptr : memory->Create("", 0, 0, 0, GDT_Unknown, nullptr);
+  if (layers == nullptr) {
+    Fail(std::string(path) + ": GDAL's memory driver, which gathers the layers, is not there");
+    return nullptr;
+  }
+  return new StreetFileWriter(path, std::move(choices), layers);
+}
+
+}  // namespace streetmap
