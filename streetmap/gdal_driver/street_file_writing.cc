@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,8 +43,31 @@ const char kStreetFileLayerCreationOptions[] =
 
 namespace {
 
-void Fail(const std::string& message) { CPLError(CE_Failure, CPLE_AppDefined, "%s", message.c_str()); }
-void Warn(const std::string& message) { CPLError(CE_Warning, CPLE_AppDefined, "%s", message.c_str()); }
+// Import's options as ogr2ogr spells them, for the messages of the
+// reading and the mapping that name them.
+constexpr std::pair<std::string_view, std::string_view> kOptionWords[] = {
+    {"--name-field", "-lco NAME_FIELD="}, {"--class-field", "-lco CLASS_FIELD="},
+    {"--lines-only", "-lco LINES_ONLY=YES"}, {"--geotransform", "-lco GEOTRANSFORM="},
+    {"--fit", "-lco FIT=YES"},           {"--simplify", "-simplify"},
+    {"--bbox", "-clipsrc"},              {"--where", "-where"},
+    {"--t-srs", "-t_srs"},               {"--s-srs", "-s_srs"},
+};
+
+std::string InDriverWords(std::string message) {
+  for (const auto& [option, words] : kOptionWords) {
+    for (std::size_t at = message.find(option); at != std::string::npos; at = message.find(option, at + words.size())) {
+      message.replace(at, option.size(), words);
+    }
+  }
+  return message;
+}
+
+void Fail(const std::string& message) {
+  CPLError(CE_Failure, CPLE_AppDefined, "%s", InDriverWords(message).c_str());
+}
+void Warn(const std::string& message) {
+  CPLError(CE_Warning, CPLE_AppDefined, "%s", InDriverWords(message).c_str());
+}
 
 struct DatasetCloser {
   void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
