@@ -231,6 +231,10 @@ TEST_F(GdalDriverTest, Ogr2ogrMakesWhatImportMakes) {
              R"({"type":"Feature","properties":{"street":"Kyrkvägen","class":"12","first_address":1,)"
              R"("first_suffix":"","second_address":9,"second_suffix":"","zip_code":"11123"},)"
              R"("geometry":{"type":"LineString","coordinates":[[400,0],[400,300]]}}]})");
+  // The map information, in the file's code page (CP437: Å is 0x8F).
+  const std::string parameters = "\r\n1.25\r\n-3000 3000\r\n0.31\r\n27.5\r\n55 30 25\r\n";
+  dir_.Write("lakeside.inf", "Lakeside \x8f" "by, street map" + parameters);
+  dir_.Write("plain.inf", "Plain" + parameters);
   const ChoiceCase cases[] = {
       {"fitted, classes by the osm table",
        {"roads.geojson", "--fit", "--class-map", "osm"},
@@ -243,6 +247,15 @@ TEST_F(GdalDriverTest, Ogr2ogrMakesWhatImportMakes) {
       {"map units, named and classed by fields, with addresses",
        {"units.geojson", "--name-field", "street", "--class-field", "class", "-a"},
        {"units.geojson", "-lco", "NAME_FIELD=street", "-lco", "CLASS_FIELD=class", "-lco", "ADDRESSES=YES"},
+       {}},
+      {"the map information of a file",
+       {"units.geojson", "--name-field", "street", "-i", "lakeside.inf"},
+       {"units.geojson", "-lco", "NAME_FIELD=street", "-dsco", "MAP_INFO=lakeside.inf"},
+       {}},
+      {"the title alone, in UTF-8",
+       {"units.geojson", "--name-field", "street", "-i", "lakeside.inf"},
+       {"units.geojson", "-lco", "NAME_FIELD=street", "-dsco", "MAP_INFO=plain.inf", "-dsco",
+        "TITLE=Lakeside Åby, street map"},
        {}},
   };
   for (const ChoiceCase& c : cases) {
