@@ -10,6 +10,14 @@ pages=("$source_dir/man/mapgen.1" "$source_dir/man/mapdump.1" "$source_dir/man/s
        "$source_dir/man/streetfile.5")
 # GDAL's plugin directory under the prefix, as the build chose it.
 plugin_dir=$(sed -n 's/^STREET_GDAL_PLUGIN_DIR:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+# GDAL's programs are not built with the sanitizers: a sanitized driver
+# (the asan preset) gets its runtimes preloaded into them.
+gdal_env=()
+if grep -q '^CMAKE_CXX_FLAGS:[A-Z]*=.*-fsanitize' "$build_dir/CMakeCache.txt"; then
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+  gdal_env=("LD_PRELOAD=$("$compiler" -print-file-name=libasan.so):$("$compiler" -print-file-name=libubsan.so)"
+            ASAN_OPTIONS=detect_leaks=0)
+fi
 # Every file that make install and the package install, one program or
 # document a line (a new program is one more line: bin/NAME and its page).
 installed=(
@@ -152,7 +160,7 @@ check_install_run() {
   need ogrinfo gdal-bin
   # GDAL's programs open the map through the installed driver, named by
   # GDAL_DRIVER_PATH under a prefix of one's own.
-  GDAL_DRIVER_PATH="$prefix/$plugin_dir" ogrinfo -so town.str streets > "$work/ogrinfo" 2>&1 ||
+  env "${gdal_env[@]}" GDAL_DRIVER_PATH="$prefix/$plugin_dir" ogrinfo -so town.str streets > "$work/ogrinfo" 2>&1 ||
     fail "ogrinfo with the installed driver failed: $(cat "$work/ogrinfo")"
   grep -q "using driver \`StreetFile' successful" "$work/ogrinfo" && grep -qx "Feature Count: $segments" "$work/ogrinfo" ||
     fail "ogrinfo with the installed driver says: $(cat "$work/ogrinfo")"
@@ -235,7 +243,7 @@ check_packaged_driver() {  # ROOT
   local plugins="$1/usr/$plugin_dir"
   "$1/usr/bin/streetmap" build "$source_dir/examples/streets.txt" -i "$source_dir/examples/mapinfo.txt" \
     -o "$work/packaged.str" 2> "$work/build.log" || fail "the packaged streetmap build failed: $(cat "$work/build.log")"
-  env -u GDAL_DRIVER_PATH unshare --mount bash -c \
+  env -u GDAL_DRIVER_PATH "${gdal_env[@]}" unshare --mount bash -c \
     'mount --bind "$1" "$2" && ogrinfo -ro -so "$3" streets' \
     check "$plugins" "/usr/$plugin_dir" "$work/packaged.str" > "$work/ogrinfo" 2>&1 ||
     fail "the system's ogrinfo does not open a street file with the packaged driver: $(cat "$work/ogrinfo")"

@@ -77,6 +77,11 @@ class GdalDriverTest : public StreetmapTest {
   CommandResult Gdal(const std::string& program, const std::vector<std::string>& arguments) {
     CommandOptions options;
     options.environment = {std::string("GDAL_DRIVER_PATH=") + STREET_GDAL_PLUGINS};
+#ifdef STREET_GDAL_PRELOAD
+    // A sanitized driver in a program that is not.
+    options.environment.push_back(std::string("LD_PRELOAD=") + STREET_GDAL_PRELOAD);
+    options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
     return RunCommand("/usr/bin/" + program, arguments, dir_.path(), options);
   }
   // ogrinfo's report, without its first line, which names the file.
