@@ -39,6 +39,9 @@ const char kStreetFileLayerCreationOptions[] =
     "<Option name='FIT' type='boolean' default='NO' description='scale and shift into the map coordinates'/>"
     "<Option name='GEOTRANSFORM' type='string' description='X0,Y0,SCALE: undo a placement'/>"
     "<Option name='LINES_ONLY' type='boolean' default='NO' description='skip features that are not lines'/>"
+    // Offered so that ogr2ogr keeps the source's feature ids, which the
+    // messages name as import does; the street file keeps none.
+    "<Option name='FID' type='string' description='the source feature ids are kept for the messages'/>"
     "</LayerCreationOptionList>";
 
 namespace {
@@ -207,9 +210,18 @@ bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset
 
   StreetMap map;
   ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
+  // What the mapping skipped, as import says it.
+  auto count = [](int n, const std::string& what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
   if (outcome.shortLines > 0) {
-    Warn(path + ": skipped " + std::to_string(outcome.shortLines) + " empty or one-vertex lines of " +
-         std::to_string(outcome.shortLineFeatures) + " features");
+    Warn(path + ": skipped " + count(outcome.shortLines, "empty or one-vertex line") + " of " +
+         count(outcome.shortLineFeatures, "feature"));
+  }
+  if (rules.linesOnly && !outcome.otherGeometries.empty()) {
+    std::string kinds;
+    for (const GeometryCount& kind : outcome.otherGeometries) {
+      kinds += (kinds.empty() ? "" : ", ") + std::to_string(kind.count) + " " + kind.name;
+    }
+    Warn(path + ": --lines-only skipped " + kinds);
   }
   if (!outcome.ok) {
     for (const std::string& line : FaultReport(outcome, false)) Fail(path + ": " + line);

@@ -30,6 +30,12 @@ using FeaturePtr = std::unique_ptr<OGRFeature, FeatureDeleter>;
 constexpr char kPath[] = "/vsimem/fuzz.str";
 
 void CheckStreets(OGRLayer& streets, int segments) {
+  // What the layer says it does, it does: counts at once unfiltered, reads
+  // by id, writes nothing.
+  FUZZ_CHECK(streets.TestCapability(OLCFastFeatureCount) && streets.TestCapability(OLCRandomRead) &&
+             streets.TestCapability(OLCFastGetExtent));
+  FUZZ_CHECK(!streets.TestCapability(OLCSequentialWrite) && !streets.TestCapability(OLCRandomWrite) &&
+             !streets.TestCapability(OLCCreateField) && !streets.TestCapability(OLCDeleteFeature));
   FUZZ_CHECK(streets.GetFeatureCount() == segments);
   OGREnvelope extent;
   const bool hasExtent = streets.GetExtent(&extent) == OGRERR_NONE;
@@ -57,8 +63,15 @@ void CheckStreets(OGRLayer& streets, int segments) {
     FUZZ_CHECK(last && last->GetFID() == segments - 1);
     // A filter over the whole extent keeps every feature.
     streets.SetSpatialFilterRect(extent.MinX, extent.MinY, extent.MaxX, extent.MaxY);
+    FUZZ_CHECK(!streets.TestCapability(OLCFastFeatureCount));
     FUZZ_CHECK(streets.GetFeatureCount() == segments);
     streets.SetSpatialFilter(nullptr);
+    // An attribute filter that every feature passes, and one that none does.
+    FUZZ_CHECK(streets.SetAttributeFilter("segment >= 0") == OGRERR_NONE);
+    FUZZ_CHECK(streets.GetFeatureCount() == segments);
+    FUZZ_CHECK(streets.SetAttributeFilter("segment < 0") == OGRERR_NONE);
+    FUZZ_CHECK(streets.GetFeatureCount() == 0);
+    streets.SetAttributeFilter(nullptr);
   }
 }
 

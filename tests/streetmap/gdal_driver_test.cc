@@ -210,6 +210,32 @@ TEST_F(GdalDriverTest, GeoPackageThroughTheDriverIsExportsAndComesBackByteForByt
   }
 }
 
+// A layer in map units with class words and addresses, as a user keeps
+// one (units.geojson), and the same with a park among the roads
+// (mixed.geojson, its feature 2).
+void WriteUnitRoads(const TempDir& dir) {
+  // In map units, named as export names them (any other GeoJSON is
+  // longitude and latitude).
+  const std::string mapUnits = nlohmann::json(
+      "LOCAL_CS[\"streetmap map units\",LOCAL_DATUM[\"street map\",32767],UNIT[\"map unit\",1],"
+      "AXIS[\"X\",EAST],AXIS[\"Y\",NORTH]]").dump();
+  dir.Write("units.geojson",
+             R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":)" + mapUnits + "}},"
+             R"("features":[)"
+             R"({"type":"Feature","properties":{"street":"Storgatan","class":"3a","first_address":2,)"
+             R"("first_suffix":"","second_address":48,"second_suffix":"B","zip_code":"11122"},)"
+             R"("geometry":{"type":"LineString","coordinates":[[0,0],[120,5],[260,-3],[400,0]]}},)"
+             R"({"type":"Feature","properties":{"street":"Kyrkvägen","class":"12","first_address":1,)"
+             R"("first_suffix":"","second_address":9,"second_suffix":"","zip_code":"11123"},)"
+             R"("geometry":{"type":"LineString","coordinates":[[400,0],[400,300]]}}]})");
+  // The same with a park among the roads.
+  std::string mixed = dir.Read("units.geojson");
+  mixed.insert(mixed.rfind("]}"),
+               R"(,{"type":"Feature","properties":{"street":"Slottsparken","class":"14"},)"
+               R"("geometry":{"type":"Polygon","coordinates":[[[0,10],[50,10],[50,60],[0,10]]]}})");
+  dir.Write("mixed.geojson", mixed);
+}
+
 // The same layer and the same choices, once as import's options and once
 // as the driver's creation options.
 struct ChoiceCase {
@@ -221,21 +247,7 @@ struct ChoiceCase {
 
 TEST_F(GdalDriverTest, Ogr2ogrMakesWhatImportMakes) {
   WritePlacedRoads(dir_);
-  // A layer in map units with class words and addresses, as a user keeps one.
-  // In map units, named as export names them (any other GeoJSON is
-  // longitude and latitude).
-  const std::string mapUnits = nlohmann::json(
-      "LOCAL_CS[\"streetmap map units\",LOCAL_DATUM[\"street map\",32767],UNIT[\"map unit\",1],"
-      "AXIS[\"X\",EAST],AXIS[\"Y\",NORTH]]").dump();
-  dir_.Write("units.geojson",
-             R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":)" + mapUnits + "}},"
-             R"("features":[)"
-             R"({"type":"Feature","properties":{"street":"Storgatan","class":"3a","first_address":2,)"
-             R"("first_suffix":"","second_address":48,"second_suffix":"B","zip_code":"11122"},)"
-             R"("geometry":{"type":"LineString","coordinates":[[0,0],[120,5],[260,-3],[400,0]]}},)"
-             R"({"type":"Feature","properties":{"street":"Kyrkvägen","class":"12","first_address":1,)"
-             R"("first_suffix":"","second_address":9,"second_suffix":"","zip_code":"11123"},)"
-             R"("geometry":{"type":"LineString","coordinates":[[400,0],[400,300]]}}]})");
+  WriteUnitRoads(dir_);
   // The map information, in the file's code page (CP437: Å is 0x8F).
   const std::string parameters = "\r\n1.25\r\n-3000 3000\r\n0.31\r\n27.5\r\n55 30 25\r\n";
   dir_.Write("lakeside.inf", "Lakeside \x8f" "by, street map" + parameters);
@@ -252,6 +264,10 @@ TEST_F(GdalDriverTest, Ogr2ogrMakesWhatImportMakes) {
       {"map units, named and classed by fields, with addresses",
        {"units.geojson", "--name-field", "street", "--class-field", "class", "-a"},
        {"units.geojson", "-lco", "NAME_FIELD=street", "-lco", "CLASS_FIELD=class", "-lco", "ADDRESSES=YES"},
+       {}},
+      {"lines only",
+       {"mixed.geojson", "--name-field", "street", "--lines-only"},
+       {"mixed.geojson", "-lco", "NAME_FIELD=street", "-lco", "LINES_ONLY=YES"},
        {}},
       {"the map information of a file",
        {"units.geojson", "--name-field", "street", "-i", "lakeside.inf"},
@@ -274,6 +290,9 @@ TEST_F(GdalDriverTest, Ogr2ogrMakesWhatImportMakes) {
     CommandResult copied = Gdal("ogr2ogr", copy);
     ASSERT_EQ(copied.status, 0) << copied.err;
     EXPECT_TRUE(dir_.Read("driver.str") == dir_.Read("import.str"));
+    if (std::string(c.what) == "lines only") {
+      EXPECT_TRUE(Has(copied.err, "Warning 1: driver.str: -lco LINES_ONLY=YES skipped 1 Polygon\n")) << copied.err;
+    }
     for (const std::string& extension : c.files) {
       EXPECT_EQ(dir_.Read("driver" + extension), dir_.Read("import" + extension)) << extension;
     }
@@ -291,7 +310,10 @@ struct Refusal {
 
 TEST_F(GdalDriverTest, RefusalsAreImportsAndLeaveNoFile) {
   WritePlacedRoads(dir_);
+  WriteUnitRoads(dir_);
   BuildExampleWithMapgen();
+  // A GeoPackage numbers its features from 1.
+  ASSERT_EQ(Gdal("ogr2ogr", {"-f", "GPKG", "mixed.gpkg", "mixed.geojson"}).status, 0);
   const Refusal refusals[] = {
       {"no name field",
        {"-f", "StreetFile", "out.str", "roads.geojson", "-lco", "NAME_FIELD=street"},
@@ -300,6 +322,12 @@ TEST_F(GdalDriverTest, RefusalsAreImportsAndLeaveNoFile) {
        {"-f", "StreetFile", "out.str", "roads.geojson"},
        "ERROR 1: out.str: layer roads is in longitude and latitude (WGS 84); rounded to whole map units it "
        "would collapse: give -t_srs, -lco FIT=YES or -lco GEOTRANSFORM=\n"},
+      {"a park among the roads",
+       {"-f", "StreetFile", "out.str", "mixed.geojson", "-lco", "NAME_FIELD=street"},
+       "ERROR 1: out.str: feature 2: a Polygon is not a line string\n"},
+      {"a park in a GeoPackage, named by its id there",
+       {"-f", "StreetFile", "out.str", "mixed.gpkg", "-lco", "NAME_FIELD=street"},
+       "ERROR 1: out.str: feature 3: a Polygon is not a line string\n"},
       {"two placements",
        {"-f", "StreetFile", "out.str", "roads.geojson", "-lco", "FIT=YES", "-lco", "GEOTRANSFORM=0,0,1"},
        "ERROR 1: FIT=YES and GEOTRANSFORM= exclude each other: the one fits the layer, the other undoes a "
