@@ -120,26 +120,18 @@ struct MapFiles {
   std::string worldFile;
 };
 
-// The layer mapped as import maps it; false after the CPLErrors of its
-// refusal.
-bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset& layers, MapFiles& files) {
+// The rules of the mapping and the class field to read, from the choices;
+// false after a CPLError. A class map reads the class field named, else
+// highway for the built-in map, else class.
+bool RulesOf(const ImportChoices& choices, ImportRules& rules, ClassMap& classMapRead, std::string& classField) {
   std::string error;
-  std::unique_ptr<CodePage> codePage = CodePage::Open(choices.encoding, error);
-  if (!codePage) {
-    Fail("ENCODING=" + choices.encoding + ": " + error);
-    return false;
-  }
-  ImportRules rules;
   rules.withAddresses = choices.addresses;
   rules.linesOnly = choices.linesOnly;
   if (choices.fit) rules.placement = Placement::fit;
   if (!choices.geoTransform.empty() && ParseGeoTransform(choices.geoTransform, rules.transform, error)) {
     rules.placement = Placement::geoTransform;
   }
-  // A class map reads the class field named, else highway for the
-  // built-in map, else class.
-  ClassMap classMapRead;
-  std::string classField = choices.classField;
+  classField = choices.classField;
   if (choices.classMap == kOsmClassMapName) {
     rules.classMap = &OsmClassMap();
     if (classField.empty()) classField = "highway";
@@ -152,8 +144,15 @@ bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset
     rules.classMap = &classMapRead;
     if (classField.empty()) classField = "class";
   }
-  street::MapInfo info = street::DefaultMapInfo();
-  bool infoGiven = false;
+  return true;
+}
+
+// The map information: MAP_INFO first, then the layer's, else the
+// defaults; TITLE over the title of any. False after a CPLError.
+bool MapInfoOf(const ImportChoices& choices, const std::string& path, const LineLayer& layer,
+               const CodePage& codePage, street::MapInfo& info) {
+  std::string error;
+  info = street::DefaultMapInfo();
   if (!choices.mapInfoFile.empty()) {
     std::string text;
     if (!ReadWholeFile(choices.mapInfoFile, text, error)) {
@@ -166,20 +165,23 @@ bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset
       (diagnostic.severity == Severity::error ? Fail : Warn)(FormatDiagnostic(diagnostic));
     }
     if (report.ErrorCount() > 0) return false;
-    infoGiven = true;
-  }
-
-  LayerImport request;
-  request.path = path;
-  request.nameField = choices.nameField;
-  request.classField = classField;
-  request.projectLonLat = rules.placement == Placement::fit;
-  LineLayer layer;
-  if (!ReadDatasetLineLayer(layers, request, layer, error)) {
-    Fail(error);
+  } else if (layer.mapInfo && !RowToMapInfo(*layer.mapInfo, codePage, info, error)) {
+    Fail(path + ": " + error);
     return false;
   }
-  const std::string named = path + ": layer " + street::VisibleValue(layer.layerName);
+  if (choices.titleGiven) {
+    MapInfoRow row = MapInfoToRow(info, codePage);
+    row.title = choices.title;
+    if (!RowToMapInfo(row, codePage, info, error)) {
+      Fail("TITLE: " + error);
+      return false;
+    }
+  }
+  return true;
+}
+
+// What import refuses of a layer before it maps it; false after a CPLError.
+bool CheckLayer(const std::string& named, const LineLayer& layer, const ImportRules& rules) {
   if (layer.features.empty()) {
     Fail(named + " holds no feature; nothing written");
     return false;
@@ -195,22 +197,11 @@ bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset
          "); rounded to whole map units it would collapse: give -t_srs, -lco FIT=YES or -lco GEOTRANSFORM=");
     return false;
   }
-  if (!infoGiven && layer.mapInfo && !RowToMapInfo(*layer.mapInfo, *codePage, info, error)) {
-    Fail(path + ": " + error);
-    return false;
-  }
-  if (choices.titleGiven) {
-    MapInfoRow row = MapInfoToRow(info, *codePage);
-    row.title = choices.title;
-    if (!RowToMapInfo(row, *codePage, info, error)) {
-      Fail("TITLE: " + error);
-      return false;
-    }
-  }
+  return true;
+}
 
-  StreetMap map;
-  ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
-  // What the mapping skipped, as import says it.
+// What the mapping skipped, as import says it.
+void SaySkipped(const std::string& path, const ImportRules& rules, const ImportOutcome& outcome) {
   auto count = [](int n, const std::string& what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
   if (outcome.shortLines > 0) {
     Warn(path + ": skipped " + count(outcome.shortLines, "empty or one-vertex line") + " of " +
@@ -223,6 +214,36 @@ bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset
     }
     Warn(path + ": --lines-only skipped " + kinds);
   }
+}
+
+// The layer read, checked and mapped as import does it, and encoded; false
+// after the CPLErrors of its refusal.
+bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset& layers, MapFiles& files) {
+  std::string error;
+  std::unique_ptr<CodePage> codePage = CodePage::Open(choices.encoding, error);
+  if (!codePage) {
+    Fail("ENCODING=" + choices.encoding + ": " + error);
+    return false;
+  }
+  ImportRules rules;
+  ClassMap classMapRead;
+  LayerImport request;
+  if (!RulesOf(choices, rules, classMapRead, request.classField)) return false;
+  request.path = path;
+  request.nameField = choices.nameField;
+  request.projectLonLat = rules.placement == Placement::fit;
+  LineLayer layer;
+  if (!ReadDatasetLineLayer(layers, request, layer, error)) {
+    Fail(error);
+    return false;
+  }
+  const std::string named = path + ": layer " + street::VisibleValue(layer.layerName);
+  street::MapInfo info;
+  if (!CheckLayer(named, layer, rules) || !MapInfoOf(choices, path, layer, *codePage, info)) return false;
+
+  StreetMap map;
+  const ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
+  SaySkipped(path, rules, outcome);
   if (!outcome.ok) {
     for (const std::string& line : FaultReport(outcome, false)) Fail(path + ": " + line);
     return false;

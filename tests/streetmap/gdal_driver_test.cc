@@ -265,6 +265,10 @@ TEST_F(GdalDriverTest, Ogr2ogrMakesWhatImportMakes) {
        {"units.geojson", "--name-field", "street", "--class-field", "class", "-a"},
        {"units.geojson", "-lco", "NAME_FIELD=street", "-lco", "CLASS_FIELD=class", "-lco", "ADDRESSES=YES"},
        {}},
+      {"names in ISO-8859-1",
+       {"units.geojson", "--name-field", "street", "--encoding", "ISO-8859-1"},
+       {"units.geojson", "-lco", "NAME_FIELD=street", "-dsco", "ENCODING=ISO-8859-1"},
+       {}},
       {"lines only",
        {"mixed.geojson", "--name-field", "street", "--lines-only"},
        {"mixed.geojson", "-lco", "NAME_FIELD=street", "-lco", "LINES_ONLY=YES"},
@@ -300,6 +304,17 @@ TEST_F(GdalDriverTest, Ogr2ogrMakesWhatImportMakes) {
       if (name.rfind("driver.", 0) == 0 || name.rfind("import.", 0) == 0) std::filesystem::remove(dir_ / name);
     }
   }
+}
+
+TEST_F(GdalDriverTest, TheOpenOptionEncodingReadsTheNamesInTheirCodePage) {
+  WriteUnitRoads(dir_);
+  ASSERT_EQ(Streetmap({"import", "units.geojson", "-o", "latin.str", "--name-field", "street", "--encoding",
+                       "ISO-8859-1"}).status, 0);
+  // ä is 0xE4 in ISO-8859-1 and the Greek capital sigma in CP437.
+  EXPECT_TRUE(Has(dir_.Read("latin.str"), "Kyrkv\xe4gen"));
+  EXPECT_TRUE(Has(Report({"-ro", "-q", "-oo", "ENCODING=ISO-8859-1", "latin.str", "streets", "-fid", "3"}),
+                  "  name (String) = Kyrkvägen\n"));
+  EXPECT_TRUE(Has(Report({"-ro", "-q", "latin.str", "streets", "-fid", "3"}), "  name (String) = KyrkvΣgen\n"));
 }
 
 struct Refusal {
