@@ -251,8 +251,8 @@ GDALDataset* OpenStreetFile(GDALOpenInfo* openInfo) {
   if (!IdentifyStreetFile(openInfo)) return nullptr;
   const std::string path = openInfo->pszFilename;
   if (openInfo->eAccess == GA_Update) {
-    Fail(path + ": a street file is written whole, never updated in place; write a new one with "
-                "ogr2ogr -f StreetFile NEW.str " + path);
+    Fail(path + ": a street file is written whole, never updated in place; without -update, -append and "
+                "-overwrite, ogr2ogr -f StreetFile replaces it whole");
     return nullptr;
   }
   std::string error;

@@ -364,14 +364,20 @@ TEST_F(GdalDriverTest, RefusalsAreImportsAndLeaveNoFile) {
   }
   // Update in place, and appending, are refused; the map stays as it was.
   const std::string before = dir_.Read("town.str");
-  for (const char* mode : {"-update", "-append"}) {
+  for (const char* mode : {"-update", "-append", "-overwrite"}) {
     CommandResult result = Gdal("ogr2ogr", {mode, "town.str", "roads.geojson"});
     EXPECT_NE(result.status, 0);
     EXPECT_TRUE(Has(result.err, "ERROR 1: town.str: a street file is written whole, never updated in place; "
-                                "write a new one with ogr2ogr -f StreetFile NEW.str town.str\n"))
+                                "without -update, -append and -overwrite, ogr2ogr -f StreetFile replaces it "
+                                "whole\n"))
         << result.err;
   }
   EXPECT_TRUE(dir_.Read("town.str") == before);
+  // Without them, the map is replaced whole.
+  WriteUnitRoads(dir_);
+  ASSERT_EQ(Gdal("ogr2ogr", {"-f", "StreetFile", "town.str", "units.geojson", "-lco", "NAME_FIELD=street"}).status, 0);
+  ASSERT_EQ(Streetmap({"import", "units.geojson", "-o", "units.str", "--name-field", "street"}).status, 0);
+  EXPECT_TRUE(dir_.Read("town.str") == dir_.Read("units.str"));
 }
 
 TEST_F(GdalDriverTest, SpatialAndAttributeFiltersThroughTheDriver) {
