@@ -51,6 +51,15 @@ try:
     # Random reads: the last segment by its id.
     last = streets.GetFeature(read - 1)
     assert last.GetField("segment") == read - 1
+    # The capabilities say what the layer does: a count at once unless
+    # filtered, reads by id, no writing.
+    assert streets.TestCapability(ogr.OLCRandomRead) and streets.TestCapability(ogr.OLCFastFeatureCount)
+    assert not streets.TestCapability(ogr.OLCSequentialWrite) and not streets.TestCapability(ogr.OLCCreateField)
+    names = [feature["properties"]["name"] for feature in exported["features"]]
+    streets.SetAttributeFilter("name = 'MAIN ST'")
+    assert not streets.TestCapability(ogr.OLCFastFeatureCount)
+    assert streets.GetFeatureCount() == names.count("MAIN ST") > 0
+    streets.SetAttributeFilter(None)
 
     row = next(iter(dataset.GetLayerByName("map_info")))
     info = exported["map_info"]
