@@ -2,6 +2,8 @@
 
 #include <ogrsf_frmts.h>
 
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +18,7 @@
 #include "streetmap/gis/class_map.h"
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/gis/georeference.h"
+#include "streetmap/gis/line_shaping.h"
 #include "streetmap/gis/ogr_dataset.h"
 #include "streetmap/gis/ogr_layer.h"
 #include "streetmap/io/code_page.h"
@@ -39,6 +42,8 @@ const char kStreetFileLayerCreationOptions[] =
     "<Option name='FIT' type='boolean' default='NO' description='scale and shift into the map coordinates'/>"
     "<Option name='GEOTRANSFORM' type='string' description='X0,Y0,SCALE: undo a placement'/>"
     "<Option name='LINES_ONLY' type='boolean' default='NO' description='skip features that are not lines'/>"
+    "<Option name='SNAP' type='float' description='join line ends closer than this many map units'/>"
+    "<Option name='SIMPLIFY' type='float' description='drop vertices within this many map units of the line'/>"
     // Offered so that ogr2ogr keeps the source's feature ids, which the
     // messages name as import does; the street file keeps none.
     "<Option name='FID' type='string' description='the source feature ids are kept for the messages'/>"
@@ -51,7 +56,8 @@ namespace {
 constexpr std::pair<std::string_view, std::string_view> kOptionWords[] = {
     {"--name-field", "-lco NAME_FIELD="}, {"--class-field", "-lco CLASS_FIELD="},
     {"--lines-only", "-lco LINES_ONLY=YES"}, {"--geotransform", "-lco GEOTRANSFORM="},
-    {"--fit", "-lco FIT=YES"},           {"--simplify", "-simplify"},
+    {"--fit", "-lco FIT=YES"},           {"--simplify", "-lco SIMPLIFY="},
+    {"--snap", "-lco SNAP="},
     {"--bbox", "-clipsrc"},              {"--where", "-where"},
     {"--t-srs", "-t_srs"},               {"--s-srs", "-s_srs"},
 };
@@ -89,6 +95,8 @@ struct ImportChoices {
   bool fit = false;
   std::string geoTransform;
   bool linesOnly = false;
+  std::optional<double> snap;      // in map units
+  std::optional<double> simplify;
 };
 
 // Reads the layer's options into `choices`; false after a CPLError.
@@ -110,7 +118,50 @@ bool ReadLayerChoices(char** options, ImportChoices& choices) {
     Fail("GEOTRANSFORM=" + choices.geoTransform + ": " + error);
     return false;
   }
+  for (auto [name, tolerance] : {std::pair{"SNAP", &choices.snap}, std::pair{"SIMPLIFY", &choices.simplify}}) {
+    const char* text = CSLFetchNameValue(options, name);
+    tolerance->reset();
+    if (text == nullptr) continue;
+    double value = 0;
+    if (!ParseTolerance(text, (std::string("-lco ") + name).c_str(), value, error)) {
+      Fail(error);
+      return false;
+    }
+    *tolerance = value;
+  }
   return true;
+}
+
+// The shortest text that reads back as the value: 2, 0.5.
+std::string ShortNumber(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// SNAP and SIMPLIFY as import's --snap and --simplify: in map units, on
+// the transform that will place the lines, a fitted one fixed here so that
+// the mapping places the shaped lines as they were measured.
+void ShapeLines(const ImportChoices& choices, std::vector<SourceFeature>& features, ImportRules& rules) {
+  GeoTransform transform;
+  if (rules.placement == Placement::fit) transform = FitTransform(features);
+  if (rules.placement == Placement::geoTransform) transform = rules.transform;
+  std::string unfit;
+  // A transform that loses points is refused by the mapping, in its words.
+  if (rules.placement != Placement::asIs && !CheckGeoTransform(transform, unfit)) return;
+  if (rules.placement == Placement::fit) {
+    rules.placement = Placement::geoTransform;
+    rules.transform = transform;
+  }
+  const double scale = std::fabs(transform.scale);
+  if (choices.snap) {
+    const std::size_t moved = SnapEnds(features, *choices.snap * scale);
+    Warn("snapped " + std::to_string(moved) + " end point" + (moved == 1 ? "" : "s") + " within " +
+         ShortNumber(*choices.snap) + " map unit" + (*choices.snap == 1 ? "" : "s"));
+  }
+  if (choices.simplify) {
+    SimplifyLines(features, *choices.simplify * scale);
+    DropRepeatedMapPoints(features, transform);
+  }
 }
 
 // The map's files: the street file and the georeference beside it.
@@ -241,8 +292,11 @@ bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset
   street::MapInfo info;
   if (!CheckLayer(named, layer, rules) || !MapInfoOf(choices, path, layer, *codePage, info)) return false;
 
+  const Placement placement = rules.placement;
+  if (choices.snap || choices.simplify) ShapeLines(choices, layer.features, rules);
   StreetMap map;
-  const ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
+  ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
+  if (placement == Placement::fit && rules.placement != Placement::fit) outcome.fitted = rules.transform;
   SaySkipped(path, rules, outcome);
   if (!outcome.ok) {
     for (const std::string& line : FaultReport(outcome, false)) Fail(path + ": " + line);

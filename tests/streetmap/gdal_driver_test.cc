@@ -257,6 +257,10 @@ TEST_F(GdalDriverTest, Ogr2ogrMakesWhatImportMakes) {
        {"roads.geojson", "--fit", "--class-map", "osm"},
        {"roads.geojson", "-lco", "FIT=YES", "-lco", "CLASS_MAP=osm"},
        {".prj", ".wld"}},
+      {"fitted, snapped and simplified",
+       {"roads.geojson", "--fit", "--class-map", "osm", "--snap", "2", "--simplify", "1.5"},
+       {"roads.geojson", "-lco", "FIT=YES", "-lco", "CLASS_MAP=osm", "-lco", "SNAP=2", "-lco", "SIMPLIFY=1.5"},
+       {".prj", ".wld"}},
       {"reprojected and placed",
        {"roads.geojson", "--t-srs", "EPSG:32634", "--geotransform", "320000,6577000,2", "--class-map", "osm"},
        {"roads.geojson", "-t_srs", "EPSG:32634", "-lco", "GEOTRANSFORM=320000,6577000,2", "-lco", "CLASS_MAP=osm"},
@@ -294,6 +298,13 @@ TEST_F(GdalDriverTest, Ogr2ogrMakesWhatImportMakes) {
     CommandResult copied = Gdal("ogr2ogr", copy);
     ASSERT_EQ(copied.status, 0) << copied.err;
     EXPECT_TRUE(dir_.Read("driver.str") == dir_.Read("import.str"));
+    // What import says it did, the driver says as a warning.
+    const std::string snapped = "streetmap: snapped ";
+    if (Has(imported.err, snapped)) {
+      const std::size_t at = imported.err.find(snapped) + std::string("streetmap: ").size();
+      const std::string line = imported.err.substr(at, imported.err.find('\n', at) + 1 - at);
+      EXPECT_TRUE(Has(copied.err, "Warning 1: " + line)) << copied.err;
+    }
     if (std::string(c.what) == "lines only") {
       EXPECT_TRUE(Has(copied.err, "Warning 1: driver.str: -lco LINES_ONLY=YES skipped 1 Polygon\n")) << copied.err;
     }
