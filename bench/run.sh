@@ -20,7 +20,7 @@ bash "$root/tools/setup.sh" build bench
 
 echo "bench: building the release preset"
 cmake --preset release >/dev/null
-cmake --build --preset release --target mapgen mapdump streetmap streetmap_gis make_bench_map make_bench_roads bench_runner bench_idle phase_bench \
+cmake --build --preset release --target mapgen mapdump streetmap streetmap_gis ogr_StreetFile make_bench_map make_bench_roads bench_runner bench_idle phase_bench \
   -- -j2 >/dev/null
 bin="$root/build-release/bin"
 
@@ -145,6 +145,9 @@ fi
 
 # The GIS side: export and import against ogr2ogr, in a table of its own.
 bash "$root/bench/gis_bench.sh"
+
+# The GDAL driver StreetFile against export and a GeoPackage.
+BENCH_BIN="$bin" bash "$root/bench/driver_bench.sh"
 
 # streetmap import of a real-size road layer against ogr2ogr.
 bash "$root/bench/import_bench.sh" "$bin" 21 3

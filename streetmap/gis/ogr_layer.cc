@@ -1,7 +1,7 @@
 #include "streetmap/gis/ogr_layer.h"
 
 #include "streetmap/gis/georeference.h"
-#include "streetmap/gis/gis_module.h"
+#include "streetmap/gis/ogr_dataset.h"
 #include "streetmap/gis/line_shaping.h"
 
 #include "common/text_utils.h"
@@ -25,9 +25,7 @@ namespace streetmap {
 namespace {
 
 // Map units, for a layer that --a-srs does not place anywhere.
-constexpr char kLocalSrsWkt[] =
-    "LOCAL_CS[\"streetmap map units\",LOCAL_DATUM[\"street map\",32767],"
-    "UNIT[\"map unit\",1],AXIS[\"X\",EAST],AXIS[\"Y\",NORTH]]";
+constexpr const char* kLocalSrsWkt = kMapUnitsSrsWkt;
 constexpr char kLocalSrsName[] = "streetmap map units";
 constexpr char kMapInfoMetadataPrefix[] = "map_info_";
 
@@ -988,7 +986,19 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     error = path + ": not a vector dataset that GDAL reads";
     return false;
   }
-  OGRLayer* layer = ChooseLayer(*dataset, request.layerName, error);
+  if (!ReadDatasetLineLayer(*dataset, request, result, error)) return false;
+  if (errors.Failed()) {
+    error = path + ": " + GdalMessage(errors, "");
+    return false;
+  }
+  return true;
+}
+
+bool ReadDatasetLineLayer(GDALDataset& dataset, const LayerImport& request, LineLayer& result,
+                          std::string& error) {
+  const std::string& path = request.path;
+  GdalErrors errors;
+  OGRLayer* layer = ChooseLayer(dataset, request.layerName, error);
   if (layer == nullptr) {
     error = path + ": " + error;
     return false;
@@ -1174,7 +1184,7 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
     error = path + ": " + error;
     return false;
   }
-  if (!ReadMapInfoRow(*dataset, *layer, result.mapInfo, error)) {
+  if (!ReadMapInfoRow(dataset, *layer, result.mapInfo, error)) {
     error = path + ": " + error;
     return false;
   }
@@ -1185,9 +1195,12 @@ bool ReadLineLayer(const LayerImport& request, LineLayer& result, std::string& e
   return true;
 }
 
-}  // namespace streetmap
+std::string MapInfoFieldText(const MapInfoRow& row, const MapInfoFieldSpec& field) {
+  return MapInfoText(row, field);
+}
 
-// The module's table, its only symbol; everything else in it is hidden.
-extern "C" __attribute__((visibility("default"))) const streetmap::GisModule StreetmapGisModule{
-    streetmap::GisModule::kModule.version, &streetmap::FindOutputDriver, &streetmap::WriteLineLayer,
-    &streetmap::DescribeOutputDriver, &streetmap::ReadLineLayer};
+void SetRecordField(OGRFeature& feature, int index, FeatureField field, const FeatureRecord& record) {
+  SetFeatureField(feature, index, field, record);
+}
+
+}  // namespace streetmap

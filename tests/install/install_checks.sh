@@ -8,6 +8,16 @@ source_dir=$(cd "$2" && pwd)
 build_dir=$(cd "$3" && pwd)
 pages=("$source_dir/man/mapgen.1" "$source_dir/man/mapdump.1" "$source_dir/man/streetmap.1"
        "$source_dir/man/streetfile.5")
+# GDAL's plugin directory under the prefix, as the build chose it.
+plugin_dir=$(sed -n 's/^STREET_GDAL_PLUGIN_DIR:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+# GDAL's programs are not built with the sanitizers: a sanitized driver
+# (the asan preset) gets its runtimes preloaded into them.
+gdal_env=()
+if grep -q '^CMAKE_CXX_FLAGS:[A-Z]*=.*-fsanitize' "$build_dir/CMakeCache.txt"; then
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+  gdal_env=("LD_PRELOAD=$("$compiler" -print-file-name=libasan.so):$("$compiler" -print-file-name=libubsan.so)"
+            ASAN_OPTIONS=detect_leaks=0)
+fi
 # Every file that make install and the package install, one program or
 # document a line (a new program is one more line: bin/NAME and its page).
 installed=(
@@ -15,6 +25,7 @@ installed=(
   bin/mapgen share/man/man1/mapgen.1.gz
   bin/streetmap share/man/man1/streetmap.1.gz share/bash-completion/completions/streetmap
   libexec/streetmap/streetmap-draw.so libexec/streetmap/streetmap-gis.so
+  "$plugin_dir/ogr_StreetFile.so"
   share/man/man5/streetfile.5.gz
   share/doc/streetmap/README.md share/doc/streetmap/changelog.gz share/doc/streetmap/copyright
 )
@@ -146,6 +157,13 @@ check_install_run() {
   "$prefix/bin/streetmap" export town.str -o town.gpkg || fail "streetmap export failed"
   "$prefix/bin/streetmap" import town.gpkg -o imported.str -a || fail "streetmap import failed"
   cmp town.str imported.str || fail "streetmap export and import changed the map"
+  need ogrinfo gdal-bin
+  # GDAL's programs open the map through the installed driver, named by
+  # GDAL_DRIVER_PATH under a prefix of one's own.
+  env "${gdal_env[@]}" GDAL_DRIVER_PATH="$prefix/$plugin_dir" ogrinfo -so town.str streets > "$work/ogrinfo" 2>&1 ||
+    fail "ogrinfo with the installed driver failed: $(cat "$work/ogrinfo")"
+  grep -q "using driver \`StreetFile' successful" "$work/ogrinfo" && grep -qx "Feature Count: $segments" "$work/ogrinfo" ||
+    fail "ogrinfo with the installed driver says: $(cat "$work/ogrinfo")"
   # draw opens its module from the install tree.
   "$prefix/bin/streetmap" draw town.str -o town.png 2> "$work/draw" || fail "streetmap draw failed: $(cat "$work/draw")"
   [ "$(head -c 4 town.png | tail -c 3)" = PNG ] || fail "streetmap draw made no PNG"
@@ -211,8 +229,26 @@ check_package() {
   banner=$(printf '\n' | "$root/usr/bin/mapgen") || fail "the packaged mapgen failed"
   [[ "$banner" == *"Text To Street Translator"*"bye!" ]] || fail "the packaged mapgen printed: $banner"
   "$root/usr/bin/streetmap" --version | grep -qx 'streetmap 2.01' || fail "the packaged streetmap --version"
+  check_packaged_driver "$root"
   dpkg --root="$root" -r streetmap > "$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
   [ ! -e "$root/usr" ] || fail "dpkg -r left: $(find "$root/usr")"
+}
+
+# The system's ogrinfo, with no setting, finds the packaged driver where
+# the package put it: the private root's plugin directory is mounted over
+# the system's in a mount namespace of the check's own, so that the
+# machine's directory is never touched.
+check_packaged_driver() {  # ROOT
+  need unshare util-linux
+  local plugins="$1/usr/$plugin_dir"
+  "$1/usr/bin/streetmap" build "$source_dir/examples/streets.txt" -i "$source_dir/examples/mapinfo.txt" \
+    -o "$work/packaged.str" 2> "$work/build.log" || fail "the packaged streetmap build failed: $(cat "$work/build.log")"
+  env -u GDAL_DRIVER_PATH "${gdal_env[@]}" unshare --mount bash -c \
+    'mount --bind "$1" "$2" && ogrinfo -ro -so "$3" streets' \
+    check "$plugins" "/usr/$plugin_dir" "$work/packaged.str" > "$work/ogrinfo" 2>&1 ||
+    fail "the system's ogrinfo does not open a street file with the packaged driver: $(cat "$work/ogrinfo")"
+  grep -q "using driver \`StreetFile' successful" "$work/ogrinfo" ||
+    fail "the system's ogrinfo took another driver: $(cat "$work/ogrinfo")"
 }
 
 # The documents in the package: the copyright file in Debian's
