@@ -234,6 +234,10 @@ TEST_F(TileSplitTest, ACityComesInAsTilesThatEachFitAndGoesBackAsOneCity) {
   // The arterials cross tiles: some roads came from more than one.
   EXPECT_TRUE(std::any_of(tileNames.begin(), tileNames.end(),
                           [](const std::string& t) { return t.find(',') != std::string::npos; }));
+  // The index file names the directory as well.
+  const CommandResult byIndex = Streetmap({"export", "city/index.geojson", "-o", "again.geojson"});
+  ASSERT_EQ(byIndex.status, 0) << byIndex.err;
+  EXPECT_EQ(nlohmann::json::parse(dir_.Read("again.geojson"))["features"].size(), city.size());
 }
 
 TEST_F(TileSplitTest, ADryRunListsTheTilesAndWritesNothing) {
