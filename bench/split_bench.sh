@@ -63,6 +63,7 @@ done
   echo
   echo "The layers (GeoJSON in longitude and latitude) and the load average after each:$notes"
   echo "import --split --class-map osm --lines-only; export DIR -o back.gpkg; ogr2ogr -f GPKG of the same GeoJSON."
+  echo "export writes one feature a road (each street of the grid runs the whole city, its pieces joined again across the tiles), so its time is mostly reading the tiles; ogr2ogr copies every way of the layer. Peak memory: import reads the whole layer into memory, as a single import does."
   echo "$(nproc) cores. GDAL $(gdal-config --version 2>/dev/null || ogrinfo --version | awk '{print $2}' | tr -d ,)."
   echo "Made by \`bench/split_bench.sh\` on $(date -u '+%Y-%m-%d %H:%M') UTC."
 } >>"$table"
