@@ -234,10 +234,17 @@ TEST_F(TileSplitTest, ACityComesInAsTilesThatEachFitAndGoesBackAsOneCity) {
   // The arterials cross tiles: some roads came from more than one.
   EXPECT_TRUE(std::any_of(tileNames.begin(), tileNames.end(),
                           [](const std::string& t) { return t.find(',') != std::string::npos; }));
+  // The city exported, split again and exported again is the same city:
+  // the old cut points lie on the new tiles' edges, and roads that ran
+  // along them stay whole.
+  const CommandResult again = Streetmap({"import", "city.gpkg", "--split", "again"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  ASSERT_EQ(Streetmap({"export", "again", "-o", "again.gpkg"}).status, 0);
+  EXPECT_EQ(Features("again.gpkg", {"streets"}).size(), city.size());
   // The index file names the directory as well.
-  const CommandResult byIndex = Streetmap({"export", "city/index.geojson", "-o", "again.geojson"});
+  const CommandResult byIndex = Streetmap({"export", "city/index.geojson", "-o", "byindex.geojson"});
   ASSERT_EQ(byIndex.status, 0) << byIndex.err;
-  EXPECT_EQ(nlohmann::json::parse(dir_.Read("again.geojson"))["features"].size(), city.size());
+  EXPECT_EQ(nlohmann::json::parse(dir_.Read("byindex.geojson"))["features"].size(), city.size());
 }
 
 TEST_F(TileSplitTest, ADryRunListsTheTilesAndWritesNothing) {

@@ -96,6 +96,32 @@ TEST(TileSplit, ACutPointLiesOnAWholeMapUnitOfBothTiles) {
   }
 }
 
+TEST(TileSplit, ASegmentAlongAnEdgeIsInTheTileEastOfIt) {
+  // Four segments, at most three a tile: cut at x = 50, where the line runs
+  // along the cut for two segments; they go east, with the segment after.
+  const std::vector<SourceFeature> layer = {Line("Kanalgatan", {{10, 20}, {50, 20}, {50, 30}, {50, 40}, {80, 40}})};
+  const SplitOutcome split = SplitIntoTiles(layer, Square(0, 0, 100), TileLimits{3, 10});
+  ASSERT_TRUE(split.ok) << split.refusal;
+  ASSERT_EQ(split.tiles.size(), 2u);
+  EXPECT_EQ(split.tiles[0].place, "q0");
+  EXPECT_EQ(split.tiles[1].place, "q1");
+  ASSERT_EQ(split.tiles[0].features[0].lines.size(), 1u);
+  ASSERT_EQ(split.tiles[1].features[0].lines.size(), 1u);
+  const std::vector<Point>& west = split.tiles[0].features[0].lines[0];
+  const std::vector<Point>& east = split.tiles[1].features[0].lines[0];
+  // The end on the edge, moved along it onto the grid the two halves
+  // share: 50 / 65534 a unit from y = 25, where (20 - 25) / unit = -6553.4.
+  const double onGrid = 25 - 6553 * 50.0 / 65534;
+  ASSERT_EQ(west.size(), 2u);
+  EXPECT_EQ(west[1].x, 50);
+  EXPECT_DOUBLE_EQ(west[1].y, onGrid);
+  ASSERT_EQ(east.size(), 4u);
+  EXPECT_EQ(east[0].x, 50);
+  EXPECT_EQ(east[0].y, west[1].y);
+  EXPECT_EQ(east[2].y, 40);
+  EXPECT_EQ(east[3].x, 80);
+}
+
 TEST(TileSplit, TooManyNamesSplitAsTooManySegmentsDo) {
   std::vector<SourceFeature> layer;
   for (int i = 0; i < 6; ++i) layer.push_back(Line("Gränd " + std::to_string(i), {{10.0 * i + 5, 5}, {10.0 * i + 6, 6}}));
