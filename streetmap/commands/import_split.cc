@@ -148,9 +148,9 @@ bool MakeTiles(const SplitImport& request, SplitOutcome& split, const std::strin
     }
     made.worldFile = FormatWorldFile(tile.transform);
   }
-  if (request.snaps) {
-    PrintError("snapped " + std::to_string(snapped) + " end point" + (snapped == 1 ? "" : "s") +
-               " in the tiles' map units");
+  if (!request.snapWords.empty()) {
+    PrintError("snapped " + std::to_string(snapped) + " end point" + (snapped == 1 ? "" : "s") + " within " +
+               request.snapWords + " of their tiles");
   }
   return true;
 }
