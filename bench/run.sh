@@ -151,6 +151,7 @@ BENCH_BIN="$bin" bash "$root/bench/driver_bench.sh"
 
 # streetmap import of a real-size road layer against ogr2ogr.
 bash "$root/bench/import_bench.sh" "$bin" 21 3
+bash "$root/bench/split_bench.sh" "$bin" 15 2
 
 # streetmap draw against its own floors, in a section of its own.
 bash "$root/bench/draw_bench.sh" "$bin" "$pairs" "$warmup"

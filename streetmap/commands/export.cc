@@ -179,7 +179,6 @@ int RunExport(const ExportOptions& options) {
   return 0;
 }
 
-
 // A tile directory (or its index): every tile's roads in one layer in the
 // world's system, each run of a street one feature, the pieces that the
 // split cut joined again.
@@ -216,6 +215,9 @@ int RunTileExport(const ExportOptions& options) {
     MapGeoreference georeference;
     if (!ReadMapGeoreference(path, georeference)) return 1;
     const GeoTransform transform = georeference.transform ? *georeference.transform : tile.transform;
+    if (!georeference.transform && !CheckGeoTransform(transform, error)) {
+      return Fail(tiles.indexPath + ": " + tile.file + ": " + error);
+    }
     std::optional<StreetMap> map = LoadMap(path, "", how);
     if (!map) return 1;
     if (!info) info = map->info;

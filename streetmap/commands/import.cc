@@ -358,7 +358,9 @@ int ImportTiles(const ImportOptions& options, const std::vector<std::string>& in
   request.codePage = &codePage;
   request.info = info;
   request.inputs = inputs;
-  request.snaps = shaping.snap.has_value();
+  if (shaping.snap) {
+    request.snapWords = ShortNumber(*shaping.snap) + " map unit" + (*shaping.snap == 1 ? "" : "s");
+  }
   if (shaping.snap || shaping.simplify) {
     request.shape = [&shaping](std::vector<SourceFeature>& features, ImportRules& tileRules) {
       return ShapeLines(shaping, features, tileRules);

@@ -87,42 +87,44 @@ void PrintTiles(const SplitImport& request, const LineLayer& layer, const std::v
 
 }  // namespace
 
-int RunSplitImport(const SplitImport& request, const LineLayer& layer) {
-  bool create = false;
-  std::vector<std::string> stale;
-  if (!request.dryRun && !CheckDirectory(request.directory, create, stale)) return 1;
+namespace {
 
-  const SplitOutcome split = SplitIntoTiles(layer.features, SplitSquare(ExtentOf(layer.features)));
-  if (!split.ok) return Fail(request.source + ": " + split.refusal + "; nothing written");
+// The city's title in the code page: the map information's, or for the
+// default's blanks the name of the source (roads for roads.gpkg).
+std::string CityTitle(const SplitImport& request) {
+  std::string title(street::FieldText(request.info.title, street::kTitleSize));
+  if (title.find_first_not_of(' ') != std::string::npos) return title;
+  std::size_t bad = 0;
+  if (!request.codePage->FromUtf8(std::filesystem::path(request.source).stem().string(), title, bad)) {
+    title = "city";
+  }
+  return title;
+}
 
-  std::vector<MadeTile> tiles;
+// Maps each tile with its transform into its street file's bytes; tiles
+// left without a segment are dropped. False after printing the reason.
+bool MakeTiles(const SplitImport& request, SplitOutcome& split, const std::string& cityTitle,
+               std::vector<MadeTile>& tiles) {
   StreetMap map = EmptyStreetMap();
   std::size_t snapped = 0;
-  // A city without a title of its own (the default's blanks) is named by
-  // its file: roads for roads.gpkg.
-  std::string cityTitle(street::FieldText(request.info.title, street::kTitleSize));
-  if (cityTitle.find_first_not_of(' ') == std::string::npos) {
-    std::size_t bad = 0;
-    if (!request.codePage->FromUtf8(std::filesystem::path(request.source).stem().string(), cityTitle, bad)) {
-      cityTitle = "city";
-    }
-  }
-  for (const Tile& tile : split.tiles) {
+  for (Tile& tile : split.tiles) {
     ImportRules rules = request.rules;
     rules.placement = Placement::geoTransform;
     rules.transform = tile.transform;
     std::string unfit;
     if (!CheckGeoTransform(tile.transform, unfit)) {
-      return Fail(request.source + ": tile " + tile.place + ": " + unfit + "; nothing written");
+      PrintError(request.source + ": tile " + tile.place + ": " + unfit + "; nothing written");
+      return false;
     }
-    std::vector<SourceFeature> features = tile.features;
+    std::vector<SourceFeature> features = std::move(tile.features);
     if (request.shape) snapped += request.shape(features, rules);
     const ImportOutcome outcome = FeaturesToMap(features, rules, *request.codePage, map);
+    std::vector<SourceFeature>().swap(features);
     if (!outcome.ok) {
       for (const std::string& line : FaultReport(outcome, false)) {
         PrintError(request.source + ": tile " + tile.place + ": " + line);
       }
-      return 1;
+      return false;
     }
     if (map.SegmentCount() == 0) continue;
     MadeTile& made = tiles.emplace_back();
@@ -139,21 +141,26 @@ int RunSplitImport(const SplitImport& request, const LineLayer& layer) {
     if (request.rules.withAddresses) addresses = map.addresses;
     if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info, addresses,
                                   made.bytes)) {
-      return Fail(request.directory + "/" + made.entry.file +
-                  ": the map information's eight parameters do not fit in a street file's " +
-                  std::to_string(street::kParameterTextMaxLength) + " characters");
+      PrintError(request.directory + "/" + made.entry.file +
+                 ": the map information's eight parameters do not fit in a street file's " +
+                 std::to_string(street::kParameterTextMaxLength) + " characters");
+      return false;
     }
     made.worldFile = FormatWorldFile(tile.transform);
   }
-  if (request.snaps) {
-    PrintError("snapped " + std::to_string(snapped) + " end point" + (snapped == 1 ? "" : "s") +
-               " in the tiles' map units");
+  if (!request.snapWords.empty()) {
+    PrintError("snapped " + std::to_string(snapped) + " end point" + (snapped == 1 ? "" : "s") + " within " +
+               request.snapWords + " of their tiles");
   }
-  if (request.dryRun) {
-    PrintTiles(request, layer, tiles);
-    return 0;
-  }
+  return true;
+}
 
+// The tiles, their georeference files, the index and its system, as one
+// set, with the old tiles the set lacks removed; a directory made for it
+// is removed again when the set cannot be written. False after printing
+// the reason.
+bool WriteTileSet(const SplitImport& request, const LineLayer& layer, const std::string& cityTitle,
+                  const std::vector<MadeTile>& tiles, bool create, const std::vector<std::string>& stale) {
   TileIndex index;
   index.title = request.codePage->ToUtf8(cityTitle);
   index.coordinateSystem = layer.srsWkt;
@@ -162,7 +169,7 @@ int RunSplitImport(const SplitImport& request, const LineLayer& layer) {
   const std::string systemText = layer.srsWkt.empty() ? std::string() : layer.srsWkt + "\n";
 
   std::vector<std::pair<std::string, std::string_view>> outputs;
-  const std::string directory = request.directory;
+  const std::string& directory = request.directory;
   for (const MadeTile& tile : tiles) {
     const std::string path = directory + "/" + tile.entry.file;
     const CompanionNames companions = CompanionsOf(path);
@@ -181,14 +188,36 @@ int RunSplitImport(const SplitImport& request, const LineLayer& layer) {
 
   std::error_code error;
   if (create && !std::filesystem::create_directory(directory, error)) {
-    return Fail(directory + ": " + error.message());
+    PrintError(directory + ": " + (error ? error.message() : "made by another run meanwhile; run again"));
+    return false;
   }
   if (!WriteOutputs(outputs, request.inputs, gone)) {
     if (create) std::filesystem::remove(directory, error);
-    return 1;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int RunSplitImport(const SplitImport& request, const LineLayer& layer) {
+  bool create = false;
+  std::vector<std::string> stale;
+  if (!request.dryRun && !CheckDirectory(request.directory, create, stale)) return 1;
+
+  SplitOutcome split = SplitIntoTiles(layer.features, SplitSquare(ExtentOf(layer.features)));
+  if (!split.ok) return Fail(request.source + ": " + split.refusal + "; nothing written");
+  const std::string cityTitle = CityTitle(request);
+  std::vector<MadeTile> tiles;
+  if (!MakeTiles(request, split, cityTitle, tiles)) return 1;
+  if (request.dryRun) {
+    PrintTiles(request, layer, tiles);
+    return 0;
+  }
+  if (!WriteTileSet(request, layer, cityTitle, tiles, create, stale)) return 1;
   PrintError("wrote " + std::to_string(tiles.size()) + " tile" + (tiles.size() == 1 ? "" : "s") + " and " +
-             kTileIndexName + " in " + directory + "; export " + directory + " gives the city back as one layer");
+             kTileIndexName + " in " + request.directory + "; export " + request.directory +
+             " gives the city back as one layer");
   return 0;
 }
 

@@ -24,7 +24,7 @@ struct SplitImport {
   // --snap and --simplify on a tile's features, in its map units; gives
   // the end points moved.
   std::function<std::size_t(std::vector<SourceFeature>&, ImportRules&)> shape;
-  bool snaps = false;
+  std::string snapWords;  // --snap's "2 map units", for the count of ends moved; empty: no --snap
 };
 
 // Splits, maps and writes (or, for a dry run, lists) the tiles; the exit

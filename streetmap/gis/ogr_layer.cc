@@ -509,8 +509,8 @@ constexpr int kListFieldWidth = 254;
 std::vector<LayerField> LayerFields(const LayerExport& request) {
   std::vector<LayerField> fields;
   auto base = [&](int i) {
-    const FeatureFieldSpec& spec = kFeatureFields[i];
-    fields.push_back({spec.field, OwnField::none, spec.name, spec.shortName, spec.isInteger});
+    const FeatureFieldSpec& entry = kFeatureFields[i];
+    fields.push_back({entry.field, OwnField::none, entry.name, entry.shortName, entry.isInteger});
   };
   if (request.schema == LayerExport::Schema::roads) {
     base(static_cast<int>(FeatureField::name));

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <compare>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 namespace streetmap {
 namespace {
@@ -343,19 +345,37 @@ class CommitGuard {
   std::vector<int> locks_;
 };
 
-// The same name in the same directory, or the same file under two names.
-bool SameTarget(const Pending& a, const Pending& b) {
-  if (a.target.descriptor >= 0 || b.target.descriptor >= 0) {
-    return a.target.descriptor == b.target.descriptor;
+// What an output names, so that two outputs of one run are told apart by
+// comparing keys (a set of hundreds of tiles takes one stat each, not one
+// a pair): an open descriptor; else the file there, by device and inode;
+// else the new name in its directory.
+struct TargetKey {
+  int descriptor = -1;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string base;  // of a new file
+  auto operator<=>(const TargetKey&) const = default;
+};
+
+TargetKey KeyOf(const Pending& item) {
+  TargetKey key;
+  if (item.target.descriptor >= 0) {
+    key.descriptor = item.target.descriptor;
+    return key;
   }
-  struct stat first, second;
-  if (stat(a.target.path.c_str(), &first) == 0 && stat(b.target.path.c_str(), &second) == 0) {
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  struct stat status;
+  if (stat(item.target.path.c_str(), &status) == 0) {
+    key.exists = true;
+  } else if (stat(DirectoryOf(item.target.path).c_str(), &status) == 0) {
+    key.base = BaseOf(item.target.path);
+  } else {
+    key.base = item.target.path;  // no directory: only the same path is the same
+    return key;
   }
-  return BaseOf(a.target.path) == BaseOf(b.target.path) &&
-         stat(DirectoryOf(a.target.path).c_str(), &first) == 0 &&
-         stat(DirectoryOf(b.target.path).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  key.device = status.st_dev;
+  key.inode = status.st_ino;
+  return key;
 }
 
 }  // namespace
@@ -439,6 +459,7 @@ bool CheckOutputPlace(const std::string& path, const OutputFormat& format, std::
 bool WriteWholeFiles(const std::vector<std::pair<std::string, std::string_view>>& outputs, std::string& error,
                      const std::vector<std::string>& staleNames) {
   std::vector<Pending> items(outputs.size());
+  std::set<TargetKey> targets;
   auto fail = [&](const std::string& message) {
     for (Pending& item : items) Discard(item);
     error = message;
@@ -449,9 +470,7 @@ bool WriteWholeFiles(const std::vector<std::pair<std::string, std::string_view>>
     item.output = outputs[i].first;
     item.bytes = outputs[i].second;
     if (!ResolveOutput(item.output, item.target, error)) return fail(error);
-    for (std::size_t j = 0; j < i; ++j) {
-      if (SameTarget(items[j], item)) return fail(item.output + ": named for two outputs");
-    }
+    if (!targets.insert(KeyOf(item)).second) return fail(item.output + ": named for two outputs");
   }
   for (Pending& item : items) {
     if (item.target.place == OutputPlace::stream) continue;

@@ -75,65 +75,73 @@ std::vector<FeatureRecord> MergeRuns(std::span<const FeatureRecord> segments) {
   return runs;
 }
 
-std::vector<FeatureRecord> JoinAcrossTiles(std::vector<FeatureRecord> runs, std::span<const TileEntry> tiles) {
+namespace {
+
+// For each run, the run of another tile that continues it (same name and
+// class, starting within a map unit of the coarser tile where it ends on
+// its tile's edge), or -1; a run continues at most one.
+std::vector<int> Successors(const std::vector<FeatureRecord>& runs, std::span<const TileEntry> tiles,
+                            double coarsest) {
   std::unordered_map<std::string, int> tileOf;
-  double coarsest = 0;
-  for (std::size_t t = 0; t < tiles.size(); ++t) {
-    tileOf.emplace(tiles[t].file, static_cast<int>(t));
-    coarsest = std::max(coarsest, std::fabs(tiles[t].transform.scale));
-  }
-  if (runs.empty() || !(coarsest > 0)) return runs;
-  auto tileIndex = [&](const FeatureRecord& run) {
-    const auto found = tileOf.find(run.tile);
-    return found == tileOf.end() ? -1 : found->second;
-  };
+  for (std::size_t t = 0; t < tiles.size(); ++t) tileOf.emplace(tiles[t].file, static_cast<int>(t));
   auto cell = [&](Point p) {
     return CellKey{static_cast<int64_t>(std::floor(p.x / coarsest)), static_cast<int64_t>(std::floor(p.y / coarsest))};
   };
   // The starts of runs on a tile edge, by cell.
   std::unordered_map<CellKey, std::vector<int>, CellHash> starts;
-  std::vector<int> tileOfRun(runs.size());
+  std::vector<int> tileOfRun(runs.size(), -1);
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    tileOfRun[r] = tileIndex(runs[r]);
-    if (tileOfRun[r] < 0) continue;
+    const auto found = tileOf.find(runs[r].tile);
+    if (found == tileOf.end()) continue;
+    tileOfRun[r] = found->second;
     const TileEntry& tile = tiles[tileOfRun[r]];
     if (OnEdge(runs[r].from, tile.extent, std::fabs(tile.transform.scale))) {
       starts[cell(runs[r].from)].push_back(static_cast<int>(r));
     }
   }
   std::vector<int> next(runs.size(), -1);
-  std::vector<bool> continues(runs.size(), false);  // another run ends where it starts
+  std::vector<bool> continues(runs.size(), false);
   for (std::size_t r = 0; r < runs.size(); ++r) {
     if (tileOfRun[r] < 0) continue;
     const TileEntry& tile = tiles[tileOfRun[r]];
     const Point end = runs[r].to;
     if (!OnEdge(end, tile.extent, std::fabs(tile.transform.scale))) continue;
     const CellKey home = cell(end);
-    int best = -1;
-    for (int64_t dx = -1; dx <= 1 && best < 0; ++dx) {
-      for (int64_t dy = -1; dy <= 1 && best < 0; ++dy) {
+    for (int64_t dx = -1; dx <= 1 && next[r] < 0; ++dx) {
+      for (int64_t dy = -1; dy <= 1 && next[r] < 0; ++dy) {
         const auto found = starts.find(CellKey{home.x + dx, home.y + dy});
         if (found == starts.end()) continue;
         for (int s : found->second) {
           if (continues[s] || tileOfRun[s] == tileOfRun[r] || !SameRoad(runs[s], runs[r])) continue;
           const double near = std::max(std::fabs(tile.transform.scale), std::fabs(tiles[tileOfRun[s]].transform.scale));
           if (std::fabs(runs[s].from.x - end.x) <= near && std::fabs(runs[s].from.y - end.y) <= near) {
-            best = s;
+            next[r] = s;
+            continues[s] = true;
             break;
           }
         }
       }
     }
-    if (best >= 0) {
-      next[r] = best;
-      continues[best] = true;
-    }
+  }
+  return next;
+}
+
+}  // namespace
+
+std::vector<FeatureRecord> JoinAcrossTiles(std::vector<FeatureRecord> runs, std::span<const TileEntry> tiles) {
+  double coarsest = 0;
+  for (const TileEntry& tile : tiles) coarsest = std::max(coarsest, std::fabs(tile.transform.scale));
+  if (runs.empty() || !(coarsest > 0)) return runs;
+  const std::vector<int> next = Successors(runs, tiles, coarsest);
+  std::vector<bool> continues(runs.size(), false);  // another run ends where it starts
+  for (int s : next) {
+    if (s >= 0) continues[s] = true;
   }
   std::vector<FeatureRecord> joined;
   std::vector<bool> used(runs.size(), false);
   auto chain = [&](std::size_t first) {
-    FeatureRecord road = runs[first];
-    road.line = LineOf(runs[first]);
+    FeatureRecord road = std::move(runs[first]);
+    road.line = LineOf(road);
     used[first] = true;
     for (int r = next[first]; r >= 0 && !used[r]; r = next[r]) {
       used[r] = true;

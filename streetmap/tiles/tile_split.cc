@@ -5,7 +5,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "streetmap/gis/line_shaping.h"
 
 namespace streetmap {
 
@@ -38,13 +37,50 @@ Box Quarter(const Box& box, int quadrant) {
   return quarter;
 }
 
-bool Within(const Box& inner, const Box& outer) {
-  return inner.xMin >= outer.xMin && inner.xMax <= outer.xMax && inner.yMin >= outer.yMin &&
-         inner.yMax <= outer.yMax;
-}
+// The coordinate of a point on one axis: x for 0, y for 1.
+double Along(Point p, int axis) { return axis == 0 ? p.x : p.y; }
 
-bool Meets(const Box& a, const Box& b) {
-  return !(a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin);
+// Cuts a line at the axis's value `cut` into the parts below it (`low`) and
+// above it (`high`): a segment that crosses is cut at a point on the cut,
+// which ends the one part and starts the next; a segment on the cut itself
+// goes above, so that every segment lands on exactly one side.
+void SplitAt(std::vector<Point>&& line, int axis, double cut, std::vector<std::vector<Point>>& low,
+             std::vector<std::vector<Point>>& high) {
+  auto side = [&](Point p) { return Along(p, axis) < cut ? -1 : Along(p, axis) > cut ? 1 : 0; };
+  bool allLow = true, allHigh = true;
+  for (Point p : line) {
+    allLow = allLow && side(p) < 0;
+    allHigh = allHigh && side(p) >= 0;
+  }
+  if (allLow || allHigh) {
+    (allLow ? low : high).push_back(std::move(line));
+    return;
+  }
+  std::vector<Point> part;
+  int partSide = 0;  // -1 low, 1 high, 0 none yet
+  auto add = [&](Point a, Point b, int to) {
+    if (partSide != to) {
+      if (part.size() >= 2) (partSide < 0 ? low : high).push_back(std::move(part));
+      part.clear();
+      part.push_back(a);
+      partSide = to;
+    }
+    part.push_back(b);
+  };
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const Point a = line[i - 1], b = line[i];
+    const int sa = side(a), sb = side(b);
+    if (sa * sb < 0) {
+      // Crossing: the point on the cut, exactly.
+      const double t = (cut - Along(a, axis)) / (Along(b, axis) - Along(a, axis));
+      Point m = axis == 0 ? Point{cut, a.y + t * (b.y - a.y)} : Point{a.x + t * (b.x - a.x), cut};
+      add(a, m, sa);
+      add(m, b, sb);
+    } else {
+      add(a, b, sa < 0 || sb < 0 ? -1 : 1);
+    }
+  }
+  if (part.size() >= 2) (partSide < 0 ? low : high).push_back(std::move(part));
 }
 
 std::string Whole(double value) {
@@ -120,7 +156,6 @@ class Splitter {
                         " segments, " + std::to_string(limits_.names) + " names)";
       return false;
     }
-    std::vector<std::vector<Point>> parts;
     for (int q = 0; q < 4; ++q) {
       node.children[q] = std::make_unique<Node>();
       Node& child = *node.children[q];
@@ -128,20 +163,23 @@ class Splitter {
       child.box = Quarter(node.box, q);
       child.depth = node.depth + 1;
     }
+    // West and east of the centre, then south and north of it: the
+    // children 0 to 3, each segment in one of them.
+    const Point centre = node.box.Centre();
+    std::vector<std::vector<Point>> west, east, south, north;
     for (Piece& piece : node.pieces) {
-      Box extent;
-      for (Point p : piece.line) extent.Add(p);
-      for (int q = 0; q < 4; ++q) {
-        Node& child = *node.children[q];
-        if (Within(extent, child.box)) {
-          child.pieces.push_back(std::move(piece));
-          break;
-        }
-        if (!Meets(extent, child.box)) continue;
-        parts.clear();
-        ClipLine(piece.line, child.box, parts);
-        for (std::vector<Point>& part : parts) {
-          if (part.size() >= 2) child.pieces.push_back({piece.feature, std::move(part)});
+      west.clear();
+      east.clear();
+      SplitAt(std::move(piece.line), 0, centre.x, west, east);
+      for (int half = 0; half < 2; ++half) {
+        for (std::vector<Point>& part : half == 0 ? west : east) {
+          south.clear();
+          north.clear();
+          SplitAt(std::move(part), 1, centre.y, south, north);
+          for (std::vector<Point>& line : south) node.children[half]->pieces.push_back({piece.feature, std::move(line)});
+          for (std::vector<Point>& line : north) {
+            node.children[half + 2]->pieces.push_back({piece.feature, std::move(line)});
+          }
         }
       }
     }

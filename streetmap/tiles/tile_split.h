@@ -56,7 +56,9 @@ GeoTransform TileTransform(const Box& square);
 // name_index where given) than `limits`, until each fits. Lines that cross
 // a tile edge are cut there, the cut point an end of a line in both tiles,
 // moved along the edge onto a whole map unit of both (the coarser tile's
-// grid, which the finer one's holds), so that the tiles join exactly. A
+// grid, which the finer one's holds), so that the tiles join exactly; a
+// segment that runs along an edge belongs to the tile north or east of it,
+// so that every segment is in one tile. A
 // part that cannot fit after kTileDepthLimit cuts refuses the whole split.
 // Features that are not lines, and lines of fewer than two vertices, are
 // left out.
