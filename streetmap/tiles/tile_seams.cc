@@ -28,6 +28,27 @@ bool Touches(const Box& box, Point p, double within) {
          p.y <= box.yMax + within;
 }
 
+// Whether `p`, on an edge of `tile`, lies on the city's outer edge: a step
+// outwards across one of the tile's edges it lies on leaves every tile. An
+// end there (a corner where a seam meets the city's edge) is an end of the
+// city, not a cut.
+bool OnCityEdge(const std::vector<SeamTile>& tiles, const SeamTile& tile, Point p) {
+  const double step = 2 * tile.resolution;
+  const Box& box = tile.extent;
+  const Point outwards[] = {{p.x - step, p.y}, {p.x + step, p.y}, {p.x, p.y - step}, {p.x, p.y + step}};
+  const bool onSide[] = {std::abs(p.x - box.xMin) <= tile.resolution, std::abs(p.x - box.xMax) <= tile.resolution,
+                         std::abs(p.y - box.yMin) <= tile.resolution, std::abs(p.y - box.yMax) <= tile.resolution};
+  for (int side = 0; side < 4; ++side) {
+    if (!onSide[side]) continue;
+    const Point q = outwards[side];
+    const bool inside = std::any_of(tiles.begin(), tiles.end(), [&](const SeamTile& other) {
+      return &other != &tile && Touches(other.extent, q, 0);
+    });
+    if (!inside) return true;
+  }
+  return false;
+}
+
 // The index of an end point of `tile` within `within` of `p` on either
 // axis, or -1.
 int EndNear(const SeamTile& tile, const std::vector<int>& order, Point p, double within) {
@@ -60,7 +81,7 @@ std::vector<SeamEnd> FindSeamEnds(const std::vector<SeamTile>& tiles) {
     }
     for (std::size_t i = 0; i < tile.ends.size(); ++i) {
       const Point p = tile.ends[i];
-      if (!alone[i] || !OnEdge(tile.extent, p, tile.resolution)) continue;
+      if (!alone[i] || !OnEdge(tile.extent, p, tile.resolution) || OnCityEdge(tiles, tile, p)) continue;
       SeamEnd seam;
       seam.tile = static_cast<int>(t);
       seam.segment = static_cast<int>(i / 2);
