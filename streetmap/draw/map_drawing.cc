@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -53,6 +54,8 @@ class TextSetter {
     font_ = pango_font_description_from_string(kFontFamily);
   }
   ~TextSetter() {
+    for (Layouts* layouts : {&shapedNames_, &letters_})
+      for (auto& [key, shaped] : *layouts) g_object_unref(shaped.layout);
     pango_font_description_free(font_);
     g_object_unref(layout_);
   }
@@ -68,6 +71,50 @@ class TextSetter {
   }
   // Draws the text last measured with its top left corner at the current point.
   void Show(cairo_t* cr) { pango_cairo_show_layout(cr, layout_); }
+
+  // A label's text, shaped once for each size it is set in: its letters
+  // are the layout's clusters, which hold whole graphemes.
+  const ShapedText& Shape(const std::string& text, double size) {
+    Shaped& shaped = LayoutOf(shapedNames_, text, size);
+    if (shaped.text.height > 0 || shaped.text.letters.size() > 0) return shaped.text;
+    const char* bytes = pango_layout_get_text(shaped.layout);
+    const int length = static_cast<int>(std::strlen(bytes));
+    std::vector<std::pair<int, double>> clusters;  // byte index, advance
+    PangoLayoutIter* iter = pango_layout_get_iter(shaped.layout);
+    do {
+      if (pango_layout_iter_get_run_readonly(iter) == nullptr) continue;  // the end of the line
+      PangoRectangle logical;
+      pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+      clusters.emplace_back(pango_layout_iter_get_index(iter), logical.width / static_cast<double>(PANGO_SCALE));
+    } while (pango_layout_iter_next_cluster(iter));
+    pango_layout_iter_free(iter);
+    std::sort(clusters.begin(), clusters.end());
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+      const int end = k + 1 < clusters.size() ? clusters[k + 1].first : length;
+      shaped.text.letters.emplace_back(bytes + clusters[k].first, end - clusters[k].first);
+      shaped.text.advances.push_back(clusters[k].second);
+    }
+    PangoRectangle logical;
+    pango_layout_get_extents(shaped.layout, nullptr, &logical);
+    shaped.text.height = logical.height / static_cast<double>(PANGO_SCALE);
+    shaped.text.baseline = pango_layout_get_baseline(shaped.layout) / static_cast<double>(PANGO_SCALE);
+    return shaped.text;
+  }
+  // Draws a text shaped by Shape, or one of its letters, with its top left
+  // corner at the current point; or only a halo of the background's colour
+  // for it, drawn under all the letters of a label.
+  void ShowShaped(cairo_t* cr, const std::string& text, double size, bool letter, bool halo) {
+    PangoLayout* layout = LayoutOf(letter ? letters_ : shapedNames_, text, size, letter).layout;
+    if (!halo) {
+      pango_cairo_show_layout(cr, layout);
+      return;
+    }
+    pango_cairo_layout_path(cr, layout);
+    SetColour(cr, kBackgroundColour, 0.8);
+    cairo_set_line_width(cr, 3.0);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
 
  private:
   void Set(const std::string& text, double size, bool bold, int maxWidth) {
@@ -97,8 +144,29 @@ class TextSetter {
     }
     return out;
   }
+  struct Shaped {
+    PangoLayout* layout = nullptr;
+    ShapedText text;
+  };
+  using Layouts = std::map<std::pair<std::string, double>, Shaped>;
+  // The layout of `text` at `size`, made on first use; a letter's text is
+  // already printable.
+  Shaped& LayoutOf(Layouts& layouts, const std::string& text, double size, bool printable = false) {
+    auto [found, added] = layouts.try_emplace({text, size});
+    if (added) {
+      found->second.layout = pango_layout_new(pango_layout_get_context(layout_));
+      pango_font_description_set_absolute_size(font_, size * PANGO_SCALE);
+      pango_font_description_set_weight(font_, PANGO_WEIGHT_NORMAL);
+      pango_layout_set_font_description(found->second.layout, font_);
+      const std::string shown = printable ? text : Printable(text);
+      pango_layout_set_text(found->second.layout, shown.data(), static_cast<int>(shown.size()));
+    }
+    return found->second;
+  }
   PangoLayout* layout_;
   PangoFontDescription* font_;
+  Layouts shapedNames_;
+  Layouts letters_;
 };
 
 // No larger than the text set in any font: the printable ASCII characters
@@ -363,28 +431,42 @@ void Painter::PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame,
     segments.push_back(LabelSegment{i, found->second, street::ClassNumber(s.classBits), s.coord1, s.coord2,
                                     s.coord3, s.coord4, a.x, a.y, b.x, b.y});
   }
-  std::map<std::pair<int, double>, TextExtent> measured;
+  LabelRules rules;
+  rules.spacing = options_.labelSpacing;
+  rules.picture = Box{0, 0, double(frame.width), double(frame.height), false};
+  if (titleBand_ > 0) rules.keepClear.push_back(Box{0, 0, double(frame.width), double(titleBand_), false});
+  if (!legend_.empty())
+    rules.keepClear.push_back(Box{0, double(legendTop_ - kLegendPadding), double(frame.width), double(frame.height), false});
   labels = PlaceLabels(
       segments, names, [this](int c) { return options_.style.ForClass(c).labelSize; },
-      [&](const std::string& shown, double size) {
-        const int id = idOf.at(shown);
-        auto [found, added] = measured.emplace(std::pair<int, double>{id, size}, TextExtent{});
-        if (added) found->second = text.Measure(shown, size);
-        return found->second;
-      },
+      [&](const std::string& shown, double size) { return text.Shape(shown, size); }, rules,
       [](const std::string& shown, double size) { return LeastExtent(shown, size); });
   for (const LabelPlacement& label : labels) {
     if (label.outcome != LabelOutcome::placed) continue;
-    const TextExtent extent = text.Measure(names[label.nameId], label.size);
+    const ShapedText& shaped = text.Shape(names[label.nameId], label.size);
+    if (!label.glyphs.empty()) {
+      for (bool halo : {true, false}) {
+        for (const PlacedGlyph& glyph : label.glyphs) {
+          cairo_save(cr);
+          cairo_translate(cr, glyph.origin.x, glyph.origin.y);
+          cairo_rotate(cr, glyph.angle);
+          cairo_move_to(cr, 0, -shaped.baseline);
+          SetColour(cr, kTextColour);
+          text.ShowShaped(cr, glyph.text, label.size, true, halo);
+          cairo_restore(cr);
+        }
+      }
+      continue;
+    }
     cairo_save(cr);
     cairo_translate(cr, label.centre.x, label.centre.y);
     cairo_rotate(cr, label.angle);
     cairo_rectangle(cr, -label.width / 2, -label.height / 2, label.width, label.height);
     SetColour(cr, kBackgroundColour, 0.7);
     cairo_fill(cr);
-    cairo_move_to(cr, -extent.width / 2, -extent.height / 2);
+    cairo_move_to(cr, -shaped.Width() / 2, -shaped.height / 2);
     SetColour(cr, kTextColour);
-    text.Show(cr);
+    text.ShowShaped(cr, names[label.nameId], label.size, false, false);
     cairo_restore(cr);
   }
 }

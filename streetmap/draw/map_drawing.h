@@ -31,6 +31,7 @@ struct DrawOptions {
   int height = 0;       // 0: from the map's shape
   bool yDown = false;   // y grows downwards, as on a screen
   bool labels = true;
+  double labelSpacing = kDefaultLabelSpacing;  // pixels between the repeats of a name along its street
   bool addresses = false;
   bool check = false;   // mark the faults given
   double metresPerMapUnit = 0;  // above 0: a scale bar in the legend
