@@ -40,6 +40,7 @@ struct DrawArguments {
   bool yDown = false;
   std::string style;
   bool noLabels = false;
+  int labelSpacing = static_cast<int>(kDefaultLabelSpacing);
   std::string encoding = kDefaultCodePage;
   bool encodingGiven = false;
   bool addresses = false;
@@ -146,6 +147,7 @@ int RunDraw(const DrawArguments& a) {
   options.height = a.height;
   options.yDown = a.yDown;
   options.labels = !a.noLabels;
+  options.labelSpacing = a.labelSpacing;
   options.addresses = a.addresses;
   options.check = a.check;
 
@@ -242,6 +244,10 @@ void SetUpDrawCommand(CLI::App* command, int& status) {
                       "or osm, the names of the classes of import --class-map osm")
       ->type_name("FILE|osm");
   command->add_flag("--no-labels", arguments->noLabels, "leave out the street names");
+  command->add_option("--label-spacing", arguments->labelSpacing,
+                      "pixels of street for each repeat of its name, default 300")
+      ->transform(WholeNumberFrom(kMinLabelSpacing, kMaxPictureSide))
+      ->type_name("N");
   CLI::Option* encoding = AddEncodingOption(*command, arguments->encoding);
   command->add_flag("-a,--addresses", arguments->addresses, "the address range at each end of a segment");
   command->add_flag("--check", arguments->check,

@@ -122,6 +122,7 @@ bool BoxesOverlap(const LabelPlacement& a, const LabelPlacement& b);
 bool LabelsOverlap(const LabelPlacement& a, const LabelPlacement& b);
 
 inline constexpr double kDefaultLabelSpacing = 300;  // pixels
+inline constexpr int kMinLabelSpacing = 50;
 // The most two neighbouring letters of a label may turn against each other.
 inline constexpr double kMaxLetterBend = 25 * 3.14159265358979323846 / 180;
 
