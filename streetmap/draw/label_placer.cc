@@ -179,59 +179,118 @@ std::vector<Path> BuildPaths(const std::vector<LabelSegment>& segments) {
   return paths;
 }
 
-// A label tried at one place along its path.
-struct Candidate {
-  LabelPlacement label;
-  double turning = 0;  // the sum of the bends between its letters
-  double offCentre = 0;
+// Where the letters of a label centred `centre` pixels along the path
+// begin and end: reversed, they run from the path's far end back, so that
+// the label reads from left to right.
+struct Along {
+  double start = 0, end = 0;
+  bool reversed = false;
+  Point a, b;  // the label's first and last point
+  double At(double t) const { return reversed ? end - t : start + t; }
 };
 
-// The label centred `centre` pixels along the path, or false when its
-// letters bend too much or one would stand upside down.
-bool SetAlong(const Path& path, const ShapedText& shaped, double width, double centre, Candidate& out) {
-  const double length = path.Length();
-  const double start = centre - width / 2, end = centre + width / 2;
-  const Point a = path.At(start), b = path.At(end);
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  // Reversed: the letters run from the path's far end back.
-  const bool reversed = dx < -1e-9 || (std::fabs(dx) <= 1e-9 && dy > 0);
-  auto at = [&](double t) { return path.At(reversed ? end - t : start + t); };
+Along AlongAt(const Path& path, double width, double centre) {
+  Along along;
+  along.start = centre - width / 2;
+  along.end = centre + width / 2;
+  along.a = path.At(along.start);
+  along.b = path.At(along.end);
+  const double dx = along.b.x - along.a.x, dy = along.b.y - along.a.y;
+  along.reversed = dx < -1e-9 || (std::fabs(dx) <= 1e-9 && dy > 0);
+  if (along.reversed) std::swap(along.a, along.b);
+  return along;
+}
 
-  LabelPlacement& label = out.label;
-  label.glyphs.clear();
-  label.boxes.clear();
-  out.turning = 0;
+// The sum of the bends between the letters of the label centred there, or
+// a negative value when two letters bend too much or one would stand
+// upside down.
+double Turning(const Path& path, const ShapedText& shaped, double width, double centre) {
+  const Along along = AlongAt(path, width, centre);
+  double offset = kPadding, previous = 0, turning = 0;
+  Point p0 = path.At(along.At(offset));
+  for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
+    const double advance = shaped.advances[k];
+    offset += advance;
+    const Point p1 = path.At(along.At(offset));
+    const double angle = advance > 0 ? std::atan2(p1.y - p0.y, p1.x - p0.x) : previous;
+    p0 = p1;
+    if (std::fabs(angle) > M_PI / 2 + kUprightSlack) return -1;
+    if (k > 0) {
+      const double bend = std::fabs(Wrap(angle - previous));
+      if (bend > kMaxLetterBend) return -1;
+      turning += bend;
+    }
+    previous = angle;
+  }
+  return turning;
+}
+
+// The label centred `centre` pixels along the path, its letters and the
+// boxes it covers; a straight one when no letter turns against the last.
+LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width, double centre) {
+  const Along along = AlongAt(path, width, centre);
+  LabelPlacement label;
+  label.nameId = path.nameId;
+  label.classNumber = path.classNumber;
   bool straight = true;
   double offset = kPadding, previous = 0;
   const double down = shaped.baseline - shaped.height / 2;  // from the path to the baseline
+  Point p0 = path.At(along.At(offset));
+  label.glyphs.reserve(shaped.letters.size());
+  label.boxes.reserve(shaped.letters.size());
   for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
     const double advance = shaped.advances[k];
-    const Point p0 = at(offset), p1 = at(offset + advance);
     offset += advance;
+    const Point p1 = path.At(along.At(offset));
     const double angle = advance > 0 ? std::atan2(p1.y - p0.y, p1.x - p0.x) : previous;
-    if (std::fabs(angle) > M_PI / 2 + kUprightSlack) return false;
-    if (k > 0) {
-      const double bend = std::fabs(Wrap(angle - previous));
-      if (bend > kMaxLetterBend) return false;
-      out.turning += bend;
-      straight = straight && bend < 1e-9;
-    }
+    straight = straight && (k == 0 || std::fabs(Wrap(angle - previous)) < 1e-9);
     previous = angle;
     const double c = std::cos(angle), s = std::sin(angle);
     label.glyphs.push_back(PlacedGlyph{shaped.letters[k], Point{p0.x - down * s, p0.y + down * c}, angle});
     label.boxes.push_back(TextBox{Point{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, angle, advance, shaped.height});
+    p0 = p1;
   }
   label.centre = path.At(centre, &label.segment);
-  label.angle = Upright(std::atan2(dy, dx));
+  label.angle = Upright(std::atan2(along.b.y - along.a.y, along.b.x - along.a.x));
   label.width = width;
   label.height = shaped.height;
-  label.stretchLength = length;
+  label.stretchLength = path.Length();
   if (straight) {
     label.glyphs.clear();
     label.boxes.assign(1, label.Outline());
   }
+  return label;
+}
+
+// True when the label centred there would overlap no box of the grid;
+// worked out box by box, each letter's only when it bends.
+bool IsFree(const Path& path, const ShapedText& shaped, double width, double centre, bool straight,
+            const BoxGrid& grid) {
+  const Along along = AlongAt(path, width, centre);
+  if (straight) {
+    const double angle = std::atan2(along.b.y - along.a.y, along.b.x - along.a.x);
+    return !grid.OverlapsAny(TextBox{path.At(centre), angle, width, shaped.height});
+  }
+  double offset = kPadding;
+  Point p0 = path.At(along.At(offset));
+  for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
+    const double advance = shaped.advances[k];
+    offset += advance;
+    const Point p1 = path.At(along.At(offset));
+    const double angle = std::atan2(p1.y - p0.y, p1.x - p0.x);
+    if (grid.OverlapsAny(TextBox{Point{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, angle, advance, shaped.height}))
+      return false;
+    p0 = p1;
+  }
   return true;
 }
+
+// A place tried for a label along its path.
+struct Candidate {
+  double centre = 0;
+  double turning = 0;  // the sum of the bends between its letters
+  double offCentre = 0;
+};
 
 }  // namespace
 
@@ -254,14 +313,22 @@ Box TextBox::Bounds() const {
 }
 
 bool BoxesOverlap(const TextBox& a, const TextBox& b) {
-  if (!a.Bounds().Overlaps(b.Bounds())) return false;
-  const auto ca = a.Corners(), cb = b.Corners();
-  const Point axes[4] = {{std::cos(a.angle), std::sin(a.angle)},
-                         {-std::sin(a.angle), std::cos(a.angle)},
-                         {std::cos(b.angle), std::sin(b.angle)},
-                         {-std::sin(b.angle), std::cos(b.angle)}};
-  for (const Point& axis : axes) {
-    if (SeparatedOn(ca, cb, axis)) return false;
+  return BoxGrid::Overlap(BoxGrid::Prepare(a), BoxGrid::Prepare(b));
+}
+
+BoxGrid::Prepared BoxGrid::Prepare(const TextBox& box) {
+  Prepared p;
+  p.corners = box.Corners();
+  const double c = std::cos(box.angle), s = std::sin(box.angle);
+  p.axes = {Point{c, s}, Point{-s, c}};
+  for (const Point& q : p.corners) p.bounds.Add(q);
+  return p;
+}
+
+bool BoxGrid::Overlap(const Prepared& a, const Prepared& b) {
+  if (!a.bounds.Overlaps(b.bounds)) return false;
+  for (const Point& axis : {a.axes[0], a.axes[1], b.axes[0], b.axes[1]}) {
+    if (SeparatedOn(a.corners, b.corners, axis)) return false;
   }
   return true;
 }
@@ -309,8 +376,8 @@ bool BoxGrid::ForCells(const Box& bounds, Visit visit) const {
 
 void BoxGrid::Add(const TextBox& box) {
   const int id = static_cast<int>(boxes_.size());
-  boxes_.push_back(box);
-  ForCells(box.Bounds(), [&](const std::vector<int>&, std::size_t cell) {
+  boxes_.push_back(Prepare(box));
+  ForCells(boxes_.back().bounds, [&](const std::vector<int>&, std::size_t cell) {
     cells_[cell].push_back(id);
     return false;
   });
@@ -318,9 +385,10 @@ void BoxGrid::Add(const TextBox& box) {
 
 std::vector<int> BoxGrid::Overlapping(const TextBox& box) const {
   std::vector<int> found;
-  ForCells(box.Bounds(), [&](const std::vector<int>& members, std::size_t) {
+  const Prepared query = Prepare(box);
+  ForCells(query.bounds, [&](const std::vector<int>& members, std::size_t) {
     for (int id : members) {
-      if (BoxesOverlap(box, boxes_[id])) found.push_back(id);
+      if (Overlap(query, boxes_[id])) found.push_back(id);
     }
     return false;
   });
@@ -330,9 +398,10 @@ std::vector<int> BoxGrid::Overlapping(const TextBox& box) const {
 }
 
 bool BoxGrid::OverlapsAny(const TextBox& box) const {
-  return ForCells(box.Bounds(), [&](const std::vector<int>& members, std::size_t) {
+  const Prepared query = Prepare(box);
+  return ForCells(query.bounds, [&](const std::vector<int>& members, std::size_t) {
     for (int id : members) {
-      if (BoxesOverlap(box, boxes_[id])) return true;
+      if (Overlap(query, boxes_[id])) return true;
     }
     return false;
   });
@@ -409,17 +478,18 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
       if (hi < lo) continue;
       const double middle = std::clamp((k + 0.5) * share, lo, hi);
       const int steps = std::clamp(static_cast<int>((hi - lo) / kCandidateStep), 0, kCandidatesPerLabel - 1);
+      // A share that lies on one piece of the path is straight everywhere.
+      int first = 0, last = 0;
+      path.At(lo - width / 2, &first);
+      path.At(hi + width / 2, &last);
+      const bool onePiece = first == last;
       std::vector<Candidate> candidates;
       for (int i = -1; i <= steps; ++i) {
-        Candidate c;
-        c.label.nameId = path.nameId;
-        c.label.classNumber = path.classNumber;
-        c.label.size = left.size;
         // The middle of the share first, then evenly from end to end.
         const double centre = i < 0 || steps == 0 ? middle : lo + (hi - lo) * i / steps;
-        if (!SetAlong(path, shaped, width, centre, c)) continue;
-        c.offCentre = std::fabs(centre - middle);
-        candidates.push_back(std::move(c));
+        const double turning = onePiece ? 0.0 : Turning(path, shaped, width, centre);
+        if (turning < 0) continue;
+        candidates.push_back(Candidate{centre, turning, std::fabs(centre - middle)});
       }
       if (candidates.empty()) continue;
       anyFits = true;
@@ -429,11 +499,15 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
         if (tx != ty) return tx < ty;
         return x.offCentre < y.offCentre;
       });
-      for (Candidate& c : candidates) {
-        if (std::any_of(c.label.boxes.begin(), c.label.boxes.end(), [&](const TextBox& box) { return grid.OverlapsAny(box); }))
-          continue;
-        for (const TextBox& box : c.label.boxes) grid.Add(box);
-        out.push_back(std::move(c.label));
+      for (const Candidate& c : candidates) {
+        if (!IsFree(path, shaped, width, c.centre, onePiece, grid)) continue;
+        LabelPlacement label = SetAlong(path, shaped, width, c.centre);
+        // A label that came out straight covers its one box, which may
+        // reach past its letters' boxes by the room at either end.
+        if (!onePiece && label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
+        for (const TextBox& box : label.boxes) grid.Add(box);
+        label.size = left.size;
+        out.push_back(std::move(label));
         ++placed;
         break;
       }

@@ -72,13 +72,22 @@ class BoxGrid {
   std::vector<int> Overlapping(const TextBox& box) const;
   bool OverlapsAny(const TextBox& box) const;
 
+  // A box with its corners, edge directions and bounds worked out once.
+  struct Prepared {
+    std::array<Point, 4> corners;
+    std::array<Point, 2> axes;
+    Box bounds;
+  };
+  static Prepared Prepare(const TextBox& box);
+  static bool Overlap(const Prepared& a, const Prepared& b);
+
  private:
   template <typename Visit>
   bool ForCells(const Box& bounds, Visit visit) const;
   Box area_;
   double cell_;
   int columns_, rows_;
-  std::vector<TextBox> boxes_;
+  std::vector<Prepared> boxes_;
   std::vector<std::vector<int>> cells_;
 };
 
