@@ -25,6 +25,11 @@ constexpr double kUprightSlack = 10 * M_PI / 180;
 // this many, at least this far apart (pixels).
 constexpr int kCandidatesPerLabel = 64;
 constexpr double kCandidateStep = 2.0;
+// Of those, at most this many are tried against the labels already placed,
+// straightest first; and a path carries its name at most this many times,
+// so that a map of long crowded streets stays quick to label.
+constexpr int kTriesPerLabel = 24;
+constexpr int kMaxRepeats = 64;
 // The grid's cells, pixels, and the most cells along either side.
 constexpr double kGridCell = 48.0;
 constexpr int kMaxGridSide = 512;
@@ -469,7 +474,7 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
 
     // The path in shares of about `spacing`, a label in each, centred where
     // its share is straightest.
-    const int shares = std::max(1, static_cast<int>(length / std::max(spacing, width)));
+    const int shares = std::clamp(static_cast<int>(length / std::max(spacing, width)), 1, kMaxRepeats);
     const double share = length / shares;
     bool anyFits = false;
     int placed = 0;
@@ -499,6 +504,7 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
         if (tx != ty) return tx < ty;
         return x.offCentre < y.offCentre;
       });
+      if (candidates.size() > static_cast<std::size_t>(kTriesPerLabel)) candidates.resize(kTriesPerLabel);
       for (const Candidate& c : candidates) {
         if (!IsFree(path, shaped, width, c.centre, onePiece, grid)) continue;
         LabelPlacement label = SetAlong(path, shaped, width, c.centre);
