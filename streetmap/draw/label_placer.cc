@@ -498,13 +498,17 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
       }
       if (candidates.empty()) continue;
       anyFits = true;
-      // Straightest first, bends told apart to a tenth of a milliradian.
-      std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
-        const double tx = std::round(x.turning * 1e4), ty = std::round(y.turning * 1e4);
-        if (tx != ty) return tx < ty;
-        return x.offCentre < y.offCentre;
-      });
-      if (candidates.size() > static_cast<std::size_t>(kTriesPerLabel)) candidates.resize(kTriesPerLabel);
+      // Straightest first, bends told apart to a tenth of a milliradian,
+      // then nearest the middle.
+      const std::size_t tries = std::min<std::size_t>(candidates.size(), kTriesPerLabel);
+      std::partial_sort(candidates.begin(), candidates.begin() + tries, candidates.end(),
+                        [](const Candidate& x, const Candidate& y) {
+                          const double tx = std::round(x.turning * 1e4), ty = std::round(y.turning * 1e4);
+                          if (tx != ty) return tx < ty;
+                          if (x.offCentre != y.offCentre) return x.offCentre < y.offCentre;
+                          return x.centre < y.centre;
+                        });
+      candidates.resize(tries);
       for (const Candidate& c : candidates) {
         if (!IsFree(path, shaped, width, c.centre, onePiece, grid)) continue;
         LabelPlacement label = SetAlong(path, shaped, width, c.centre);
