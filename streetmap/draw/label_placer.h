@@ -33,6 +33,13 @@ using MeasureText = std::function<TextExtent(const std::string& text, double siz
 
 enum class LabelOutcome { placed, noRoom, overlaps };
 
+// One letter (a grapheme's UTF-8 text) of a label set along a path.
+struct PlacedGlyph {
+  std::string text;
+  Point origin;      // the start of its baseline, picture coordinates
+  double angle = 0;  // radians from the x axis, y down
+};
+
 struct LabelPlacement {
   int nameId = 0;
   int classNumber = 0;
@@ -46,6 +53,7 @@ struct LabelPlacement {
   double height = 0;
   double stretchLength = 0;
   LabelOutcome outcome = LabelOutcome::placed;
+  std::vector<PlacedGlyph> glyphs;  // empty: a straight label at centre/angle
 
   // The four corners of the text box in picture coordinates.
   std::array<Point, 4> Corners() const;
