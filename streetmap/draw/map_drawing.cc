@@ -1,15 +1,16 @@
 // The cairo and pango side of the drawing: text measured with pango, and
-// the canvas that paints PNG, PDF and the tests' recording with cairo.
+// the canvas that paints PNG, PDF and the tests' recording with cairo. SVG
+// is written by the canvas of our own.
 #include "streetmap/draw/map_drawing.h"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
 
 #include "streetmap/draw/map_painter.h"
+#include "streetmap/draw/svg_canvas.h"
 
 // Fontconfig keeps the fonts it has matched in caches that live as long as
 // the process and are never freed; the leak checker of sanitizer builds is
@@ -69,6 +70,17 @@ class TextSetter {
                        logical.height / static_cast<double>(PANGO_SCALE),
                        pango_layout_get_baseline(layout_) / static_cast<double>(PANGO_SCALE)};
   }
+  // The family of the font that the text is set in.
+  std::string Family() {
+    std::string family;
+    PangoFont* font = pango_context_load_font(pango_layout_get_context(layout_), font_);
+    if (font == nullptr) return family;
+    PangoFontDescription* description = pango_font_describe(font);
+    if (const char* name = pango_font_description_get_family(description)) family = name;
+    pango_font_description_free(description);
+    g_object_unref(font);
+    return family;
+  }
   // Draws the text last set with its top left corner at the current point.
   void Show(cairo_t* cr) { pango_cairo_show_layout(cr, layout_); }
 
@@ -103,6 +115,7 @@ class PangoMeasurer : public TextMeasurer {
     }
     return (low == 0 ? std::string() : text.substr(0, cuts[low - 1])) + kEllipsis;
   }
+  std::string Family() { return text_.Family(); }
 
  private:
   TextSetter text_;
@@ -211,6 +224,12 @@ bool DrawWith(cairo_t* measuring, const StreetMap& map, const MapTexts& texts, c
   MapPainter painter(map, texts, faults, options, measurer);
   painter.Lay(drawing.frame);
   const int width = drawing.frame.width, height = drawing.frame.height;
+  if (format == PictureFormat::svg) {
+    SvgCanvas canvas(width, height, measurer.Family());
+    painter.Paint(canvas, drawing.frame, drawing.labels);
+    drawing.bytes = canvas.Finish();
+    return true;
+  }
   if (format == PictureFormat::png && int64_t{width} * height > kMaxPixels) {
     error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
             " pixels is too large (at most " + std::to_string(kMaxPixels) + " pixels; give a smaller --width or --height)";
@@ -221,10 +240,8 @@ bool DrawWith(cairo_t* measuring, const StreetMap& map, const MapTexts& texts, c
     case PictureFormat::png:
       surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
       break;
-    case PictureFormat::svg:
-      surface = cairo_svg_surface_create_for_stream(AppendBytes, &drawing.bytes, width, height);
-      cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-      break;
+    case PictureFormat::svg:  // written by the SVG canvas above
+      return false;
     case PictureFormat::pdf:
       surface = cairo_pdf_surface_create_for_stream(AppendBytes, &drawing.bytes, width, height);
       break;
