@@ -6,8 +6,12 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <csetjmp>
 
 #include "streetmap/draw/map_painter.h"
 #include "streetmap/draw/svg_canvas.h"
@@ -205,6 +209,66 @@ class CairoCanvas : public Canvas {
   Point shift_;
 };
 
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The pixels of an RGB24 image surface as a PNG of 8-bit RGB, written for
+// speed (no row filters, a light compression): the picture is made to be
+// looked at, and its bytes cost less time than cairo's own writer's.
+bool EncodePng(cairo_surface_t* surface, std::string& bytes, std::string& error) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (data == nullptr) {
+    error = "no pixels to write";
+    return false;
+  }
+  std::vector<png_byte> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = data + static_cast<std::size_t>(y) * stride;
+    png_byte* to = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel = uint32_t(row[4 * x]) | uint32_t(row[4 * x + 1]) << 8 | uint32_t(row[4 * x + 2]) << 16 |
+                       uint32_t(row[4 * x + 3]) << 24;  // cairo's 0xXXRRGGBB, in the machine's order
+      if (std::endian::native == std::endian::big) pixel = __builtin_bswap32(pixel);
+      to[3 * x] = static_cast<png_byte>(pixel >> 16);
+      to[3 * x + 1] = static_cast<png_byte>(pixel >> 8);
+      to[3 * x + 2] = static_cast<png_byte>(pixel);
+    }
+  }
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) rows[y] = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "no memory for the PNG";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {  // OnPngError has set `error`
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &bytes, AppendPngBytes, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 bool Finish(cairo_t* cr, cairo_surface_t* surface, std::string& error) {
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
@@ -257,10 +321,9 @@ bool DrawWith(cairo_t* measuring, const StreetMap& map, const MapTexts& texts, c
     painter.Paint(canvas, drawing.frame, drawing.labels);
   }
   if (format == PictureFormat::png) {
-    cairo_surface_flush(surface);
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, AppendBytes, &drawing.bytes);
-    if (status != CAIRO_STATUS_SUCCESS) {
-      error = cairo_status_to_string(status);
+    const cairo_status_t status = cairo_status(cr);
+    if (status != CAIRO_STATUS_SUCCESS || !EncodePng(surface, drawing.bytes, error)) {
+      if (status != CAIRO_STATUS_SUCCESS) error = cairo_status_to_string(status);
       cairo_destroy(cr);
       cairo_surface_destroy(surface);
       return false;
