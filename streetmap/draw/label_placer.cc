@@ -293,7 +293,7 @@ bool IsFree(const Path& path, const ShapedText& shaped, double width, double cen
 // A place tried for a label along its path.
 struct Candidate {
   double centre = 0;
-  double turning = 0;  // the sum of the bends between its letters
+  int64_t turning = 0;  // the sum of the bends between its letters, tenths of a milliradian
   double offCentre = 0;
 };
 
@@ -382,6 +382,7 @@ bool BoxGrid::ForCells(const Box& bounds, Visit visit) const {
 void BoxGrid::Add(const TextBox& box) {
   const int id = static_cast<int>(boxes_.size());
   boxes_.push_back(Prepare(box));
+  seen_.push_back(0);
   ForCells(boxes_.back().bounds, [&](const std::vector<int>&, std::size_t cell) {
     cells_[cell].push_back(id);
     return false;
@@ -404,8 +405,14 @@ std::vector<int> BoxGrid::Overlapping(const TextBox& box) const {
 
 bool BoxGrid::OverlapsAny(const TextBox& box) const {
   const Prepared query = Prepare(box);
+  if (++query_ == 0) {  // wrapped: no box has been seen by this query
+    std::fill(seen_.begin(), seen_.end(), 0);
+    query_ = 1;
+  }
   return ForCells(query.bounds, [&](const std::vector<int>& members, std::size_t) {
     for (int id : members) {
+      if (seen_[id] == query_) continue;
+      seen_[id] = query_;
       if (Overlap(query, boxes_[id])) return true;
     }
     return false;
@@ -494,17 +501,15 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
         const double centre = i < 0 || steps == 0 ? middle : lo + (hi - lo) * i / steps;
         const double turning = onePiece ? 0.0 : Turning(path, shaped, width, centre);
         if (turning < 0) continue;
-        candidates.push_back(Candidate{centre, turning, std::fabs(centre - middle)});
+        candidates.push_back(Candidate{centre, std::llround(turning * 1e4), std::fabs(centre - middle)});
       }
       if (candidates.empty()) continue;
       anyFits = true;
-      // Straightest first, bends told apart to a tenth of a milliradian,
-      // then nearest the middle.
+      // Straightest first, then nearest the middle.
       const std::size_t tries = std::min<std::size_t>(candidates.size(), kTriesPerLabel);
       std::partial_sort(candidates.begin(), candidates.begin() + tries, candidates.end(),
                         [](const Candidate& x, const Candidate& y) {
-                          const double tx = std::round(x.turning * 1e4), ty = std::round(y.turning * 1e4);
-                          if (tx != ty) return tx < ty;
+                          if (x.turning != y.turning) return x.turning < y.turning;
                           if (x.offCentre != y.offCentre) return x.offCentre < y.offCentre;
                           return x.centre < y.centre;
                         });

@@ -89,6 +89,10 @@ class BoxGrid {
   int columns_, rows_;
   std::vector<Prepared> boxes_;
   std::vector<std::vector<int>> cells_;
+  // The query that last compared each box, so that a box in many of a
+  // query's cells is compared once.
+  mutable std::vector<unsigned> seen_;
+  mutable unsigned query_ = 0;
 };
 
 // One letter (a grapheme's UTF-8 text) of a label set along a path.
