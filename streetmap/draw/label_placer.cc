@@ -75,7 +75,7 @@ bool SeparatedOn(const std::array<Point, 4>& a, const std::array<Point, 4>& b, P
 struct Path {
   std::vector<Point> points;
   std::vector<double> along;  // distance from the first point to each point
-  std::vector<int> pieces;    // the segment (index into the segments) from point i to i + 1
+  std::vector<int> pieces;    // the segment (index into the labels' segments) from point i to i + 1
   int nameId = 0;
   int classNumber = 0;
   double Length() const { return along.back(); }
@@ -454,6 +454,7 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
     left.size = sizeOfClass(path.classNumber);
     left.stretchLength = length;
     left.centre = path.At(length / 2, &left.segment);
+    left.segment = segments[left.segment].segment;
     const Point a = path.points.front(), b = path.points.back();
     left.angle = Upright(std::atan2(b.y - a.y, b.x - a.x));
     const std::string& text = texts[path.nameId];
@@ -517,6 +518,7 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
       for (const Candidate& c : candidates) {
         if (!IsFree(path, shaped, width, c.centre, onePiece, grid)) continue;
         LabelPlacement label = SetAlong(path, shaped, width, c.centre);
+        label.segment = segments[label.segment].segment;
         // A label that came out straight covers its one box, which may
         // reach past its letters' boxes by the room at either end.
         if (!onePiece && label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;

@@ -69,9 +69,9 @@ std::vector<LabelSegment> Arc(int nameId, double cx, double cy, double radius, d
 TEST(LabelPlacer, StraightPathGetsOneStraightLabelWhereItIsStraightNearestItsMiddle) {
   // Three segments of one street in a line, given out of order, and one
   // turning off at the end: one path 350 long, the label straight at its
-  // middle, 175 from the west end.
-  const auto labels = Place({Seg(0, 0, 12, 100, 50, 200, 50), Seg(1, 0, 12, 0, 50, 100, 50),
-                             Seg(2, 0, 12, 300, 50, 200, 50), Seg(3, 0, 12, 300, 50, 300, 0)},
+  // middle, 175 from the west end, on the segment numbered 20 in the map.
+  const auto labels = Place({Seg(20, 0, 12, 100, 50, 200, 50), Seg(21, 0, 12, 0, 50, 100, 50),
+                             Seg(22, 0, 12, 300, 50, 200, 50), Seg(23, 0, 12, 300, 50, 300, 0)},
                             {"MAIN ST"});
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0].outcome, LabelOutcome::placed);
@@ -79,7 +79,7 @@ TEST(LabelPlacer, StraightPathGetsOneStraightLabelWhereItIsStraightNearestItsMid
   EXPECT_NEAR(labels[0].centre.x, 175.0, 1e-9);
   EXPECT_NEAR(labels[0].centre.y, 50.0, 1e-9);
   EXPECT_NEAR(labels[0].angle, 0.0, 1e-9);
-  EXPECT_EQ(labels[0].segment, 0);
+  EXPECT_EQ(labels[0].segment, 20);
   EXPECT_TRUE(labels[0].glyphs.empty());
   EXPECT_DOUBLE_EQ(labels[0].size, 10.0);
   EXPECT_DOUBLE_EQ(labels[0].width, 7 * 6.0 + 4);  // two pixels of room either side

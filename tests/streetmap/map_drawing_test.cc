@@ -268,6 +268,20 @@ TEST(MapDrawing, AddressesStandAlongTheirEndOfTheSegment) {
   EXPECT_EQ(darkIn(pixels, 0, 448), 0);
 }
 
+// A label names its segment by its number in the map: an unnamed
+// segment before it counts.
+TEST(MapDrawing, ALabelNamesItsSegmentByItsNumberInTheMap) {
+  const StreetMap map = FixtureMap({{0, 0, 100, 0, 3, 0}, {0, 50, 100, 50, 3, 1}}, {"", "ELM ST"});
+  DrawOptions options;
+  options.width = 400;
+  Drawing drawing;
+  std::string error;
+  ASSERT_TRUE(DrawMap(map, TextsOf(map), {}, PictureFormat::recording, options, drawing, error)) << error;
+  ASSERT_EQ(drawing.labels.size(), 1u);
+  EXPECT_EQ(drawing.labels[0].outcome, LabelOutcome::placed);
+  EXPECT_EQ(drawing.labels[0].segment, 1);
+}
+
 // The largest map: 4001 segments, each a run of its own unless it meets a
 // segment of the same name.
 TEST(MapDrawing, LabelsOfTheLargestMapNeverOverlapAndLeaveOutOnlyWhatHasNoPlace) {
