@@ -30,9 +30,8 @@ constexpr double kCandidateStep = 2.0;
 // so that a map of long crowded streets stays quick to label.
 constexpr int kTriesPerLabel = 24;
 constexpr int kMaxRepeats = 64;
-// The grid's cells, pixels, and the most cells along either side.
+// The grid's cells, pixels.
 constexpr double kGridCell = 48.0;
-constexpr int kMaxGridSide = 512;
 
 uint64_t PointKey(int nameId, int x, int y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(nameId)) << 32) |
@@ -52,23 +51,6 @@ double Upright(double angle) {
   if (angle >= M_PI / 2) angle -= M_PI;
   if (angle < -M_PI / 2) angle += M_PI;
   return std::clamp(angle, -M_PI / 2, M_PI / 2);
-}
-
-// Separating axes: the two edge directions of each box.
-bool SeparatedOn(const std::array<Point, 4>& a, const std::array<Point, 4>& b, Point axis) {
-  double minA = 1e300, maxA = -1e300, minB = 1e300, maxB = -1e300;
-  for (const Point& p : a) {
-    const double d = p.x * axis.x + p.y * axis.y;
-    minA = std::min(minA, d);
-    maxA = std::max(maxA, d);
-  }
-  for (const Point& p : b) {
-    const double d = p.x * axis.x + p.y * axis.y;
-    minB = std::min(minB, d);
-    maxB = std::max(maxB, d);
-  }
-  constexpr double kTouch = 1e-9;
-  return maxA <= minB + kTouch || maxB <= minA + kTouch;
 }
 
 // A polyline in picture coordinates through segments that join end to end.
@@ -297,46 +279,70 @@ struct Candidate {
   double offCentre = 0;
 };
 
+enum class ShareOutcome { placed, taken, tooBent };
+
+// The label in a share of the path, its centre from `lo` to `hi` along it:
+// at the straightest place free, nearest `middle` among the equally
+// straight; added to the grid when placed.
+ShareOutcome PlaceInShare(const Path& path, const ShapedText& shaped, double width, double lo, double hi,
+                          double middle, BoxGrid& grid, LabelPlacement& placed) {
+  const int steps = std::clamp(static_cast<int>((hi - lo) / kCandidateStep), 0, kCandidatesPerLabel - 1);
+  // A share that lies on one piece of the path is straight everywhere.
+  int first = 0, last = 0;
+  path.At(lo - width / 2, &first);
+  path.At(hi + width / 2, &last);
+  const bool onePiece = first == last;
+  std::vector<Candidate> candidates;
+  for (int i = -1; i <= steps; ++i) {
+    // The middle of the share first, then evenly from end to end.
+    const double centre = i < 0 || steps == 0 ? middle : lo + (hi - lo) * i / steps;
+    const double turning = onePiece ? 0.0 : Turning(path, shaped, width, centre);
+    if (turning < 0) continue;
+    candidates.push_back(Candidate{centre, std::llround(turning * 1e4), std::fabs(centre - middle)});
+  }
+  if (candidates.empty()) return ShareOutcome::tooBent;
+  // Straightest first, then nearest the middle.
+  const std::size_t tries = std::min<std::size_t>(candidates.size(), kTriesPerLabel);
+  std::partial_sort(candidates.begin(), candidates.begin() + tries, candidates.end(),
+                    [](const Candidate& x, const Candidate& y) {
+                      if (x.turning != y.turning) return x.turning < y.turning;
+                      if (x.offCentre != y.offCentre) return x.offCentre < y.offCentre;
+                      return x.centre < y.centre;
+                    });
+  candidates.resize(tries);
+  for (const Candidate& c : candidates) {
+    if (!IsFree(path, shaped, width, c.centre, onePiece, grid)) continue;
+    LabelPlacement label = SetAlong(path, shaped, width, c.centre);
+    // A label that came out straight covers its one box, which may reach
+    // past its letters' boxes by the room at either end.
+    if (!onePiece && label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
+    for (const TextBox& box : label.boxes) grid.Add(box);
+    placed = std::move(label);
+    return ShareOutcome::placed;
+  }
+  return ShareOutcome::taken;
+}
+
+// The grid over the picture, or over the segments when the picture is not
+// given, holding the rectangles to keep clear.
+BoxGrid GridFor(const std::vector<LabelSegment>& segments, const LabelRules& rules) {
+  Box area = rules.picture;
+  if (area.empty) {
+    for (const LabelSegment& s : segments) {
+      area.Add(Point{s.px1, s.py1});
+      area.Add(Point{s.px2, s.py2});
+    }
+  }
+  BoxGrid grid(area, kGridCell);
+  for (const Box& clear : rules.keepClear) {
+    if (!clear.empty) grid.Add(TextBox{clear.Centre(), 0, clear.Width(), clear.Height()});
+  }
+  return grid;
+}
+
 }  // namespace
 
 double ShapedText::Width() const { return std::accumulate(advances.begin(), advances.end(), 0.0); }
-
-std::array<Point, 4> TextBox::Corners() const {
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double hw = width / 2, hh = height / 2;
-  // Along the street (c, s), across it (-s, c).
-  return {Point{centre.x - hw * c + hh * s, centre.y - hw * s - hh * c},
-          Point{centre.x + hw * c + hh * s, centre.y + hw * s - hh * c},
-          Point{centre.x + hw * c - hh * s, centre.y + hw * s + hh * c},
-          Point{centre.x - hw * c - hh * s, centre.y - hw * s + hh * c}};
-}
-
-Box TextBox::Bounds() const {
-  Box box;
-  for (const Point& p : Corners()) box.Add(p);
-  return box;
-}
-
-bool BoxesOverlap(const TextBox& a, const TextBox& b) {
-  return BoxGrid::Overlap(BoxGrid::Prepare(a), BoxGrid::Prepare(b));
-}
-
-BoxGrid::Prepared BoxGrid::Prepare(const TextBox& box) {
-  Prepared p;
-  p.corners = box.Corners();
-  const double c = std::cos(box.angle), s = std::sin(box.angle);
-  p.axes = {Point{c, s}, Point{-s, c}};
-  for (const Point& q : p.corners) p.bounds.Add(q);
-  return p;
-}
-
-bool BoxGrid::Overlap(const Prepared& a, const Prepared& b) {
-  if (!a.bounds.Overlaps(b.bounds)) return false;
-  for (const Point& axis : {a.axes[0], a.axes[1], b.axes[0], b.axes[1]}) {
-    if (SeparatedOn(a.corners, b.corners, axis)) return false;
-  }
-  return true;
-}
 
 bool BoxesOverlap(const LabelPlacement& a, const LabelPlacement& b) { return BoxesOverlap(a.Outline(), b.Outline()); }
 
@@ -350,75 +356,6 @@ bool LabelsOverlap(const LabelPlacement& a, const LabelPlacement& b) {
   return false;
 }
 
-BoxGrid::BoxGrid(const Box& area, double cellSize) : area_(area), cell_(std::max(cellSize, 1.0)) {
-  if (area_.empty) area_ = Box{0, 0, 1, 1, false};
-  const double widest = std::max(area_.Width(), area_.Height());
-  // Cells larger than asked where the area would need too many.
-  cell_ = std::max(cell_, widest / kMaxGridSide);
-  columns_ = std::clamp(static_cast<int>(std::ceil(area_.Width() / cell_)), 1, kMaxGridSide);
-  rows_ = std::clamp(static_cast<int>(std::ceil(area_.Height() / cell_)), 1, kMaxGridSide);
-  cells_.resize(static_cast<std::size_t>(columns_) * rows_);
-}
-
-template <typename Visit>
-bool BoxGrid::ForCells(const Box& bounds, Visit visit) const {
-  // NaN fails every comparison and lands in the first cell.
-  auto index = [this](double v, double least, int count) {
-    const double c = std::floor((v - least) / cell_);
-    if (!(c >= 0)) return 0;
-    return c >= count - 1 ? count - 1 : static_cast<int>(c);
-  };
-  const int c0 = index(bounds.xMin, area_.xMin, columns_), c1 = index(bounds.xMax, area_.xMin, columns_);
-  const int r0 = index(bounds.yMin, area_.yMin, rows_), r1 = index(bounds.yMax, area_.yMin, rows_);
-  for (int r = r0; r <= r1; ++r) {
-    for (int c = c0; c <= c1; ++c) {
-      if (visit(cells_[static_cast<std::size_t>(r) * columns_ + c], static_cast<std::size_t>(r) * columns_ + c))
-        return true;
-    }
-  }
-  return false;
-}
-
-void BoxGrid::Add(const TextBox& box) {
-  const int id = static_cast<int>(boxes_.size());
-  boxes_.push_back(Prepare(box));
-  seen_.push_back(0);
-  ForCells(boxes_.back().bounds, [&](const std::vector<int>&, std::size_t cell) {
-    cells_[cell].push_back(id);
-    return false;
-  });
-}
-
-std::vector<int> BoxGrid::Overlapping(const TextBox& box) const {
-  std::vector<int> found;
-  const Prepared query = Prepare(box);
-  ForCells(query.bounds, [&](const std::vector<int>& members, std::size_t) {
-    for (int id : members) {
-      if (Overlap(query, boxes_[id])) found.push_back(id);
-    }
-    return false;
-  });
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  return found;
-}
-
-bool BoxGrid::OverlapsAny(const TextBox& box) const {
-  const Prepared query = Prepare(box);
-  if (++query_ == 0) {  // wrapped: no box has been seen by this query
-    std::fill(seen_.begin(), seen_.end(), 0);
-    query_ = 1;
-  }
-  return ForCells(query.bounds, [&](const std::vector<int>& members, std::size_t) {
-    for (int id : members) {
-      if (seen_[id] == query_) continue;
-      seen_[id] = query_;
-      if (Overlap(query, boxes_[id])) return true;
-    }
-    return false;
-  });
-}
-
 std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segments,
                                         const std::vector<std::string>& texts,
                                         const std::function<double(int classNumber)>& sizeOfClass,
@@ -430,23 +367,14 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
     return a.pieces.front() < b.pieces.front();
   });
 
-  Box area = rules.picture;
-  if (area.empty) {
-    for (const LabelSegment& s : segments) {
-      area.Add(Point{s.px1, s.py1});
-      area.Add(Point{s.px2, s.py2});
-    }
-  }
-  BoxGrid grid(area, kGridCell);
-  for (const Box& clear : rules.keepClear) {
-    if (!clear.empty) grid.Add(TextBox{clear.Centre(), 0, clear.Width(), clear.Height()});
-  }
+  BoxGrid grid = GridFor(segments, rules);
 
   std::map<std::pair<int, double>, ShapedText> shapedOf;
   std::vector<LabelPlacement> out;
   out.reserve(paths.size());
   const double spacing = rules.spacing > 0 ? rules.spacing : kDefaultLabelSpacing;
   for (const Path& path : paths) {
+    if (path.nameId < 0 || static_cast<std::size_t>(path.nameId) >= texts.size()) continue;  // no text to set
     const double length = path.Length();
     LabelPlacement left;  // the entry of a path that carries no label
     left.nameId = path.nameId;
@@ -490,44 +418,15 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
       const double lo = std::max(k * share, width / 2), hi = std::min((k + 1) * share, length - width / 2);
       if (hi < lo) continue;
       const double middle = std::clamp((k + 0.5) * share, lo, hi);
-      const int steps = std::clamp(static_cast<int>((hi - lo) / kCandidateStep), 0, kCandidatesPerLabel - 1);
-      // A share that lies on one piece of the path is straight everywhere.
-      int first = 0, last = 0;
-      path.At(lo - width / 2, &first);
-      path.At(hi + width / 2, &last);
-      const bool onePiece = first == last;
-      std::vector<Candidate> candidates;
-      for (int i = -1; i <= steps; ++i) {
-        // The middle of the share first, then evenly from end to end.
-        const double centre = i < 0 || steps == 0 ? middle : lo + (hi - lo) * i / steps;
-        const double turning = onePiece ? 0.0 : Turning(path, shaped, width, centre);
-        if (turning < 0) continue;
-        candidates.push_back(Candidate{centre, std::llround(turning * 1e4), std::fabs(centre - middle)});
-      }
-      if (candidates.empty()) continue;
+      LabelPlacement label;
+      const ShareOutcome outcome = PlaceInShare(path, shaped, width, lo, hi, middle, grid, label);
+      if (outcome == ShareOutcome::tooBent) continue;
       anyFits = true;
-      // Straightest first, then nearest the middle.
-      const std::size_t tries = std::min<std::size_t>(candidates.size(), kTriesPerLabel);
-      std::partial_sort(candidates.begin(), candidates.begin() + tries, candidates.end(),
-                        [](const Candidate& x, const Candidate& y) {
-                          if (x.turning != y.turning) return x.turning < y.turning;
-                          if (x.offCentre != y.offCentre) return x.offCentre < y.offCentre;
-                          return x.centre < y.centre;
-                        });
-      candidates.resize(tries);
-      for (const Candidate& c : candidates) {
-        if (!IsFree(path, shaped, width, c.centre, onePiece, grid)) continue;
-        LabelPlacement label = SetAlong(path, shaped, width, c.centre);
-        label.segment = segments[label.segment].segment;
-        // A label that came out straight covers its one box, which may
-        // reach past its letters' boxes by the room at either end.
-        if (!onePiece && label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
-        for (const TextBox& box : label.boxes) grid.Add(box);
-        label.size = left.size;
-        out.push_back(std::move(label));
-        ++placed;
-        break;
-      }
+      if (outcome == ShareOutcome::taken) continue;
+      label.segment = segments[label.segment].segment;
+      label.size = left.size;
+      out.push_back(std::move(label));
+      ++placed;
     }
     if (placed == 0) {
       left.outcome = anyFits ? LabelOutcome::overlaps : LabelOutcome::tooBent;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "streetmap/draw/label_grid.h"
 #include "streetmap/geometry.h"
 
 namespace streetmap {
@@ -46,54 +47,6 @@ struct ShapedText {
 using ShapeText = std::function<ShapedText(const std::string& text, double size)>;
 // A size no larger than the shaped text's, cheap to work out.
 using MeasureText = std::function<TextExtent(const std::string& text, double size)>;
-
-// A rectangle turned by `angle` (radians from the x axis, y down) about its
-// centre, in picture coordinates.
-struct TextBox {
-  Point centre;
-  double angle = 0;
-  double width = 0;   // along `angle`
-  double height = 0;  // across it
-  std::array<Point, 4> Corners() const;
-  Box Bounds() const;
-};
-
-// True when the two boxes share any area (touching edges do not count).
-bool BoxesOverlap(const TextBox& a, const TextBox& b);
-
-// The boxes added so far, found by the cells of a uniform grid over an
-// area (a box outside it lands in the border cells), so that a query
-// compares only with the boxes near it.
-class BoxGrid {
- public:
-  BoxGrid(const Box& area, double cellSize);
-  void Add(const TextBox& box);
-  // The indices (in the order added) of the boxes that overlap `box`, ascending.
-  std::vector<int> Overlapping(const TextBox& box) const;
-  bool OverlapsAny(const TextBox& box) const;
-
-  // A box with its corners, edge directions and bounds worked out once.
-  struct Prepared {
-    std::array<Point, 4> corners;
-    std::array<Point, 2> axes;
-    Box bounds;
-  };
-  static Prepared Prepare(const TextBox& box);
-  static bool Overlap(const Prepared& a, const Prepared& b);
-
- private:
-  template <typename Visit>
-  bool ForCells(const Box& bounds, Visit visit) const;
-  Box area_;
-  double cell_;
-  int columns_, rows_;
-  std::vector<Prepared> boxes_;
-  std::vector<std::vector<int>> cells_;
-  // The query that last compared each box, so that a box in many of a
-  // query's cells is compared once.
-  mutable std::vector<unsigned> seen_;
-  mutable unsigned query_ = 0;
-};
 
 // One letter (a grapheme's UTF-8 text) of a label set along a path.
 struct PlacedGlyph {
@@ -146,9 +99,10 @@ struct LabelRules {
 };
 
 // One entry per label placed, and one per path that carries none, in
-// placing order. `texts` is indexed by nameId; `sizeOfClass` gives the
-// font size of a class. `atLeast`, when given, is a cheap size no larger
-// than the shaped text: a path shorter than it is left out unshaped.
+// placing order. `texts` is indexed by nameId (a path whose name has no text
+// is skipped); `sizeOfClass` gives the font size of a class. `atLeast`, when
+// given, is a cheap size no larger than the shaped text: a path shorter
+// than it is left out unshaped.
 std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segments,
                                         const std::vector<std::string>& texts,
                                         const std::function<double(int classNumber)>& sizeOfClass,
