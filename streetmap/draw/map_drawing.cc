@@ -380,4 +380,17 @@ bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapF
   return drawn;
 }
 
+bool PaintPng(int width, int height, const std::function<void(Canvas&)>& paint, std::string& png, std::string& error) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  {
+    CairoCanvas canvas(cr);
+    paint(canvas);
+  }
+  const bool encoded = cairo_status(cr) == CAIRO_STATUS_SUCCESS && EncodePng(surface, png, error);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return encoded;
+}
+
 }  // namespace streetmap

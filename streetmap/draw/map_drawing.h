@@ -7,9 +7,11 @@
 // libraries stay inside this module.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "streetmap/draw/canvas.h"
 #include "streetmap/draw/label_placer.h"
 #include "streetmap/check/map_faults.h"
 #include "streetmap/draw/map_style.h"
@@ -82,5 +84,9 @@ struct Drawing {
 // program reaches it through the drawing module (draw_module.h).
 bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
              PictureFormat format, const DrawOptions& options, Drawing& drawing, std::string& error);
+
+// A picture of `width` x `height` pixels painted by `paint` on cairo's
+// canvas, as PNG bytes: the canvas on its own, for its tests.
+bool PaintPng(int width, int height, const std::function<void(Canvas&)>& paint, std::string& png, std::string& error);
 
 }  // namespace streetmap
