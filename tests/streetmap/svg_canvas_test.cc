@@ -30,6 +30,24 @@ TEST(SvgCanvas, NumbersToAHundredthWithoutTrailingZeros) {
   }
 }
 
+// A tile's outline: 6 pixels drawn, 4 left, in turn.
+TEST(SvgCanvas, ADashedStrokeNamesItsDashes) {
+  SvgCanvas canvas(200, 100, "DejaVu Sans");
+  Stroke dashed{Colour{110, 110, 130}, 1, 1, LineCap::butt};
+  dashed.dash = 6;
+  dashed.gap = 4;
+  canvas.StrokeLines({{{10, 10}, {190, 10}, {190, 90}}}, dashed);
+  canvas.StrokeCircle(Point{100, 50}, 20, dashed);
+  EXPECT_EQ(canvas.Finish(),
+            std::string(kHeader) +
+                "'DejaVu Sans', sans-serif\" xml:space=\"preserve\">\n"
+                "<path fill=\"none\" stroke=\"#6e6e82\" stroke-width=\"1\" stroke-linecap=\"butt\" "
+                "stroke-dasharray=\"6 4\" stroke-linejoin=\"round\" d=\"M10 10L190 10L190 90\"/>\n"
+                "<circle cx=\"100\" cy=\"50\" r=\"20\" fill=\"none\" stroke=\"#6e6e82\" stroke-width=\"1\" "
+                "stroke-dasharray=\"6 4\"/>\n"
+                "</svg>\n");
+}
+
 TEST(SvgCanvas, ShapesAndTextsAreWrittenAsTheirElements) {
   SvgCanvas canvas(200, 100, "DejaVu Sans");
   canvas.FillBackground(Colour{255, 255, 255});
