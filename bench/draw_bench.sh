@@ -5,7 +5,8 @@
 # SVG. Prints a table and keeps it in bench/RESULTS.md between the draw
 # markers. Called by bench/run.sh; on its own:
 #   bench/draw_bench.sh BIN_DIR [PAIRS] [WARMUP]
-# BIN_DIR holds streetmap, make_bench_map and bench_runner.
+# BIN_DIR holds streetmap, make_bench_map and bench_runner (and label_bench,
+# for the placement table).
 # BENCH_RECORD=0 leaves bench/RESULTS.md alone.
 set -euo pipefail
 . "$(dirname "$0")/table_lib.sh"
@@ -61,4 +62,28 @@ cat "$table"
 
 if [ "$record" = "1" ]; then
   record_table draw "streetmap draw" "$table"
+fi
+
+# The label placer alone against the number of streets (bench/label_bench.cc):
+# near linear when the time per label stays the same.
+if [ -x "$bin/label_bench" ]; then
+  "$bin/label_bench" 11 >labels.kv
+  label_table=$work/labels.md
+  {
+    echo "| label placement in memory, N winding streets of 30 segments | labels placed | median time | per label | per label against 1000 streets |"
+    echo "|---|---:|---:|---:|---:|"
+    base=$(awk -v t="$(value labels.kv median_us_1000)" -v p="$(value labels.kv placed_1000)" 'BEGIN { print t / p }')
+    for n in 1000 2000 4000; do
+      awk -v n="$n" -v p="$(value labels.kv "placed_$n")" -v t="$(value labels.kv "median_us_$n")" -v base="$base" \
+        'BEGIN { printf "| %d streets | %d | %.1f ms | %.1f us | %.2f |\n", n, p, t / 1000, t / p, (t / p) / base }'
+    done
+    echo
+    echo "Medians of 11 runs; $(nproc) cores, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+    echo "Made by \`bench/draw_bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC')."
+  } >"$label_table"
+  echo
+  cat "$label_table"
+  if [ "$record" = "1" ]; then
+    record_table labels "streetmap draw: label placement against the number of streets" "$label_table"
+  fi
 fi

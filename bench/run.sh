@@ -20,7 +20,7 @@ bash "$root/tools/setup.sh" build bench
 
 echo "bench: building the release preset"
 cmake --preset release >/dev/null
-cmake --build --preset release --target mapgen mapdump streetmap streetmap_gis ogr_StreetFile make_bench_map make_bench_roads bench_runner bench_idle phase_bench \
+cmake --build --preset release --target mapgen mapdump streetmap streetmap_gis ogr_StreetFile make_bench_map make_bench_roads bench_runner bench_idle phase_bench label_bench \
   -- -j2 >/dev/null
 bin="$root/build-release/bin"
 

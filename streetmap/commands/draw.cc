@@ -42,6 +42,7 @@ struct DrawArguments {
   bool yDown = false;
   std::string style;
   bool noLabels = false;
+  int labelSpacing = static_cast<int>(kDefaultLabelSpacing);
   std::string encoding = kDefaultCodePage;
   bool encodingGiven = false;
   bool addresses = false;
@@ -255,6 +256,7 @@ int RunDraw(const DrawArguments& a) {
   options.height = a.height;
   options.yDown = a.yDown;
   options.labels = !a.noLabels;
+  options.labelSpacing = a.labelSpacing;
   options.addresses = a.addresses;
   options.check = a.check;
   if (IsTileSetPath(a.map)) return DrawTiles(a, options, kind, inputs, *codePage);
@@ -337,6 +339,10 @@ void SetUpDrawCommand(CLI::App* command, int& status) {
                       "or osm, the names of the classes of import --class-map osm")
       ->type_name("FILE|osm");
   command->add_flag("--no-labels", arguments->noLabels, "leave out the street names");
+  command->add_option("--label-spacing", arguments->labelSpacing,
+                      "pixels of street for each repeat of its name, default 300")
+      ->transform(WholeNumberFrom(kMinLabelSpacing, kMaxPictureSide))
+      ->type_name("N");
   CLI::Option* encoding = AddEncodingOption(*command, arguments->encoding);
   command->add_flag("-a,--addresses", arguments->addresses, "the address range at each end of a segment");
   command->add_flag("--check", arguments->check,

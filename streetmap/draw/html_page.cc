@@ -1,7 +1,8 @@
 #include "streetmap/draw/html_page.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "common/address_record.h"
 #include "common/street_text_codec.h"
@@ -9,30 +10,6 @@
 
 namespace streetmap {
 namespace {
-
-constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-// The length of the valid UTF-8 sequence at `i`, 0 when there is none.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length;
-  uint32_t min;
-  uint32_t code;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) { length = 2; min = 0x80; code = lead & 0x1F; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; min = 0x800; code = lead & 0x0F; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; min = 0x10000; code = lead & 0x07; }
-  else return 0;
-  if (text.size() - i < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  if (code == 0xFFFE || code == 0xFFFF) return 0;  // not characters in XML
-  return length;
-}
 
 const char kScript[] = R"JS(
 (function () {
@@ -88,43 +65,15 @@ const char kScript[] = R"JS(
 })();
 )JS";
 
-void AppendNumber(std::string& out, double value) {
+// Two decimals always, as the hover lines have them.
+void AppendNumber2(std::string& out, double value) {
+  if (std::isnan(value)) value = 0;
+  value = std::clamp(value, -1e9, 1e9);
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  out += text;
+  out.append(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
 }
 
 }  // namespace
-
-std::string EscapeXml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = Utf8Length(text, i);
-    if (length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    if (length == 1) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default:
-          if (c < 0x20 && c != '\t') out += kReplacement;  // no XML for them, a line end neither
-          else out += static_cast<char>(c);
-      }
-    } else {
-      out.append(text.data() + i, length);
-    }
-    i += length;
-  }
-  return out;
-}
 
 std::string SegmentLineText(const StreetMap& map, int segment,
                             const std::function<std::string(std::string_view)>& toUtf8) {
@@ -171,17 +120,17 @@ std::string MakeHtmlPage(std::string_view svg, const std::string& title,
   page += "<g id=\"hits\">\n";
   for (const HoverSegment& s : segments) {
     page += "<line x1=\"";
-    AppendNumber(page, s.from.x);
+    AppendNumber2(page, s.from.x);
     page += "\" y1=\"";
-    AppendNumber(page, s.from.y);
+    AppendNumber2(page, s.from.y);
     page += "\" x2=\"";
-    AppendNumber(page, s.to.x);
+    AppendNumber2(page, s.to.x);
     page += "\" y2=\"";
-    AppendNumber(page, s.to.y);
+    AppendNumber2(page, s.to.y);
     page += "\" stroke-width=\"";
-    AppendNumber(page, s.width);
+    AppendNumber2(page, s.width);
     page += "\" data-line=\"";
-    page += EscapeXml(s.text);
+    AppendEscapedXml(page, s.text);
     page += "\"/>\n";
   }
   page += "</g>\n</svg>\n<div id=\"tip\"></div>\n<script>//<![CDATA[";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "streetmap/draw/label_placer.h"
+#include "streetmap/draw/svg_canvas.h"
 #include "streetmap/check/street_map.h"
 
 namespace streetmap {
@@ -25,10 +26,6 @@ struct HoverSegment {
 // street text input led by "line N: ". `toUtf8` converts the code page.
 std::string SegmentLineText(const StreetMap& map, int segment,
                             const std::function<std::string(std::string_view)>& toUtf8);
-
-// Text for XML character data and attribute values: & < > " ' escaped,
-// characters XML does not allow and bytes that are not UTF-8 given as U+FFFD.
-std::string EscapeXml(std::string_view text);
 
 // The page around `svg`, a whole SVG document with a viewBox.
 std::string MakeHtmlPage(std::string_view svg, const std::string& title,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <unordered_map>
 
@@ -11,226 +12,428 @@
 namespace streetmap {
 namespace {
 
-// Room left around a name inside its box, in pixels.
+// Room left around a straight name inside its box, in pixels.
 constexpr double kPadding = 2.0;
-// Segments this close in direction continue one straight stretch.
-constexpr double kStraightCosine = 0.9995;  // about 1.8 degrees
-// At one end point, a segment is compared with at most this many others,
-// so that a point where thousands of segments meet stays linear.
+// At one end point, at most this many segments of a name are paired, so
+// that a point where thousands of segments meet stays linear; the rest
+// end their paths there.
 constexpr int kJoinsPerPoint = 8;
-
-class UnionFind {
- public:
-  explicit UnionFind(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
-  int Find(int i) {
-    while (parent_[i] != i) {
-      parent_[i] = parent_[parent_[i]];
-      i = parent_[i];
-    }
-    return i;
-  }
-  void Join(int a, int b) {
-    a = Find(a);
-    b = Find(b);
-    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
-  }
-
- private:
-  std::vector<int> parent_;
-};
+// A letter may lean past the vertical by this much before it counts as
+// upside down (a vertical street that wavers keeps its name).
+constexpr double kUprightSlack = 10 * M_PI / 180;
+// The places tried for each label along its share of the path: at most
+// this many, at least this far apart (pixels).
+constexpr int kCandidatesPerLabel = 64;
+constexpr double kCandidateStep = 2.0;
+// Of those, at most this many are tried against the labels already placed,
+// straightest first; and a path carries its name at most this many times,
+// so that a map of long crowded streets stays quick to label.
+constexpr int kTriesPerLabel = 24;
+constexpr int kMaxRepeats = 64;
+// The grid's cells, pixels.
+constexpr double kGridCell = 48.0;
 
 uint64_t PointKey(int nameId, int x, int y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(nameId)) << 32) |
          (static_cast<uint64_t>(static_cast<uint16_t>(x)) << 16) | static_cast<uint16_t>(y);
 }
 
-bool Straight(const LabelSegment& a, const LabelSegment& b) {
-  const double ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = b.x2 - b.x1, by = b.y2 - b.y1;
-  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-  if (la == 0 || lb == 0) return false;
-  return std::fabs(ax * bx + ay * by) / (la * lb) >= kStraightCosine;
+// The angle in (-pi, pi].
+double Wrap(double a) {
+  while (a > M_PI) a -= 2 * M_PI;
+  while (a <= -M_PI) a += 2 * M_PI;
+  return a;
 }
 
-double PictureLength(const LabelSegment& s) { return std::hypot(s.px2 - s.px1, s.py2 - s.py1); }
+// Reading from left to right; a vertical line reads upwards.
+double Upright(double angle) {
+  angle = Wrap(angle);
+  if (angle >= M_PI / 2) angle -= M_PI;
+  if (angle < -M_PI / 2) angle += M_PI;
+  return std::clamp(angle, -M_PI / 2, M_PI / 2);
+}
 
-struct Stretch {
-  Point from, to;
-  int longest = -1;  // index into the segments
-  double length = 0;
+// A polyline in picture coordinates through segments that join end to end.
+struct Path {
+  std::vector<Point> points;
+  std::vector<double> along;  // distance from the first point to each point
+  std::vector<int> pieces;    // the segment (index into the labels' segments) from point i to i + 1
+  int nameId = 0;
+  int classNumber = 0;
+  double Length() const { return along.back(); }
+  // The point at distance `s` and the piece it lies on.
+  Point At(double s, int* piece = nullptr) const {
+    s = std::clamp(s, 0.0, Length());
+    std::size_t i = std::upper_bound(along.begin(), along.end(), s) - along.begin();
+    i = std::clamp<std::size_t>(i, 1, pieces.size()) - 1;
+    if (piece != nullptr) *piece = pieces[i];
+    const double span = along[i + 1] - along[i];
+    const double t = span > 0 ? (s - along[i]) / span : 0;
+    return Point{points[i].x + t * (points[i + 1].x - points[i].x), points[i].y + t * (points[i + 1].y - points[i].y)};
+  }
 };
 
-Box BoundsOf(const LabelPlacement& label) {
-  Box box;
-  for (const Point& p : label.Corners()) box.Add(p);
-  return box;
+struct End {
+  int segment = -1;
+  int end = 0;  // 0 at (x1, y1), 1 at (x2, y2)
+};
+
+// Each segment's neighbour at either end: the segment that continues it
+// there, or none.
+std::vector<std::array<End, 2>> LinkSegments(const std::vector<LabelSegment>& segments) {
+  std::vector<std::array<End, 2>> next(segments.size());
+  std::unordered_map<uint64_t, std::vector<End>> atPoint;
+  atPoint.reserve(segments.size() * 2);
+  std::vector<uint64_t> keys;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const LabelSegment& s = segments[i];
+    if (s.x1 == s.x2 && s.y1 == s.y2) continue;  // a point joins nothing
+    for (int end = 0; end < 2; ++end) {
+      const uint64_t key = end == 0 ? PointKey(s.nameId, s.x1, s.y1) : PointKey(s.nameId, s.x2, s.y2);
+      std::vector<End>& here = atPoint[key];
+      if (here.empty()) keys.push_back(key);
+      here.push_back(End{static_cast<int>(i), end});
+    }
+  }
+  // The direction leaving the point along a segment, in picture coordinates.
+  auto away = [&](End e) {
+    const LabelSegment& s = segments[e.segment];
+    return e.end == 0 ? std::atan2(s.py2 - s.py1, s.px2 - s.px1) : std::atan2(s.py1 - s.py2, s.px1 - s.px2);
+  };
+  for (uint64_t key : keys) {
+    const std::vector<End>& here = atPoint[key];
+    const int n = std::min<int>(static_cast<int>(here.size()), kJoinsPerPoint);
+    std::vector<std::pair<double, std::pair<int, int>>> pairs;
+    for (int a = 0; a < n; ++a) {
+      for (int b = a + 1; b < n; ++b) {
+        if (here[a].segment == here[b].segment) continue;
+        // Leaving in opposite directions is going straight on.
+        const double turn = std::fabs(Wrap(away(here[a]) - away(here[b]) - M_PI));
+        pairs.push_back({turn, {a, b}});
+      }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<bool> used(n, false);
+    for (const auto& [turn, ab] : pairs) {
+      if (used[ab.first] || used[ab.second]) continue;
+      used[ab.first] = used[ab.second] = true;
+      const End a = here[ab.first], b = here[ab.second];
+      next[a.segment][a.end] = b;
+      next[b.segment][b.end] = a;
+    }
+  }
+  return next;
 }
 
-// Separating axes: the two edge directions of each box.
-bool SeparatedOn(const std::array<Point, 4>& a, const std::array<Point, 4>& b, Point axis) {
-  double minA = 1e300, maxA = -1e300, minB = 1e300, maxB = -1e300;
-  for (const Point& p : a) {
-    const double d = p.x * axis.x + p.y * axis.y;
-    minA = std::min(minA, d);
-    maxA = std::max(maxA, d);
+std::vector<Path> BuildPaths(const std::vector<LabelSegment>& segments) {
+  const std::vector<std::array<End, 2>> next = LinkSegments(segments);
+  std::vector<bool> taken(segments.size(), false);
+  std::vector<Path> paths;
+  auto walk = [&](End from) {
+    Path path;
+    path.nameId = segments[from.segment].nameId;
+    path.classNumber = segments[from.segment].classNumber;
+    End at = from;
+    const LabelSegment& first = segments[at.segment];
+    path.points.push_back(at.end == 0 ? Point{first.px1, first.py1} : Point{first.px2, first.py2});
+    path.along.push_back(0);
+    while (at.segment >= 0 && !taken[at.segment]) {
+      taken[at.segment] = true;
+      const LabelSegment& s = segments[at.segment];
+      const Point to = at.end == 0 ? Point{s.px2, s.py2} : Point{s.px1, s.py1};
+      const double length = std::hypot(to.x - path.points.back().x, to.y - path.points.back().y);
+      if (ClassRank(s.classNumber) < ClassRank(path.classNumber)) path.classNumber = s.classNumber;
+      if (length > 0 || path.pieces.empty()) {
+        path.points.push_back(to);
+        path.along.push_back(path.along.back() + length);
+        path.pieces.push_back(at.segment);
+      }
+      const End onward = next[at.segment][1 - at.end];
+      at = End{onward.segment, onward.end};
+    }
+    paths.push_back(std::move(path));
+  };
+  // Open paths from one of their ends, then what is left: rings, opened
+  // at their first segment.
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (taken[i]) continue;
+    if (next[i][0].segment < 0) walk(End{static_cast<int>(i), 0});
+    else if (next[i][1].segment < 0) walk(End{static_cast<int>(i), 1});
   }
-  for (const Point& p : b) {
-    const double d = p.x * axis.x + p.y * axis.y;
-    minB = std::min(minB, d);
-    maxB = std::max(maxB, d);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (!taken[i]) walk(End{static_cast<int>(i), 0});
   }
-  constexpr double kTouch = 1e-9;
-  return maxA <= minB + kTouch || maxB <= minA + kTouch;
+  return paths;
+}
+
+// Where the letters of a label centred `centre` pixels along the path
+// begin and end: reversed, they run from the path's far end back, so that
+// the label reads from left to right.
+struct Along {
+  double start = 0, end = 0;
+  bool reversed = false;
+  Point a, b;  // the label's first and last point
+  double At(double t) const { return reversed ? end - t : start + t; }
+};
+
+Along AlongAt(const Path& path, double width, double centre) {
+  Along along;
+  along.start = centre - width / 2;
+  along.end = centre + width / 2;
+  along.a = path.At(along.start);
+  along.b = path.At(along.end);
+  const double dx = along.b.x - along.a.x, dy = along.b.y - along.a.y;
+  along.reversed = dx < -1e-9 || (std::fabs(dx) <= 1e-9 && dy > 0);
+  if (along.reversed) std::swap(along.a, along.b);
+  return along;
+}
+
+// The sum of the bends between the letters of the label centred there, or
+// a negative value when two letters bend too much or one would stand
+// upside down.
+double Turning(const Path& path, const ShapedText& shaped, double width, double centre) {
+  const Along along = AlongAt(path, width, centre);
+  double offset = kPadding, previous = 0, turning = 0;
+  Point p0 = path.At(along.At(offset));
+  for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
+    const double advance = shaped.advances[k];
+    offset += advance;
+    const Point p1 = path.At(along.At(offset));
+    const double angle = advance > 0 ? std::atan2(p1.y - p0.y, p1.x - p0.x) : previous;
+    p0 = p1;
+    if (std::fabs(angle) > M_PI / 2 + kUprightSlack) return -1;
+    if (k > 0) {
+      const double bend = std::fabs(Wrap(angle - previous));
+      if (bend > kMaxLetterBend) return -1;
+      turning += bend;
+    }
+    previous = angle;
+  }
+  return turning;
+}
+
+// The label centred `centre` pixels along the path, its letters and the
+// boxes it covers; a straight one when no letter turns against the last.
+LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width, double centre) {
+  const Along along = AlongAt(path, width, centre);
+  LabelPlacement label;
+  label.nameId = path.nameId;
+  label.classNumber = path.classNumber;
+  bool straight = true;
+  double offset = kPadding, previous = 0;
+  const double down = shaped.baseline - shaped.height / 2;  // from the path to the baseline
+  Point p0 = path.At(along.At(offset));
+  label.glyphs.reserve(shaped.letters.size());
+  label.boxes.reserve(shaped.letters.size());
+  for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
+    const double advance = shaped.advances[k];
+    offset += advance;
+    const Point p1 = path.At(along.At(offset));
+    const double angle = advance > 0 ? std::atan2(p1.y - p0.y, p1.x - p0.x) : previous;
+    straight = straight && (k == 0 || std::fabs(Wrap(angle - previous)) < 1e-9);
+    previous = angle;
+    const double c = std::cos(angle), s = std::sin(angle);
+    label.glyphs.push_back(PlacedGlyph{shaped.letters[k], Point{p0.x - down * s, p0.y + down * c}, angle});
+    label.boxes.push_back(TextBox{Point{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, angle, advance, shaped.height});
+    p0 = p1;
+  }
+  label.centre = path.At(centre, &label.segment);
+  label.angle = Upright(std::atan2(along.b.y - along.a.y, along.b.x - along.a.x));
+  label.width = width;
+  label.height = shaped.height;
+  label.stretchLength = path.Length();
+  if (straight) {
+    label.glyphs.clear();
+    label.boxes.assign(1, label.Outline());
+  }
+  return label;
+}
+
+// True when the label centred there would overlap no box of the grid;
+// worked out box by box, each letter's only when it bends.
+bool IsFree(const Path& path, const ShapedText& shaped, double width, double centre, bool straight,
+            const BoxGrid& grid) {
+  const Along along = AlongAt(path, width, centre);
+  if (straight) {
+    const double angle = std::atan2(along.b.y - along.a.y, along.b.x - along.a.x);
+    return !grid.OverlapsAny(TextBox{path.At(centre), angle, width, shaped.height});
+  }
+  double offset = kPadding;
+  Point p0 = path.At(along.At(offset));
+  for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
+    const double advance = shaped.advances[k];
+    offset += advance;
+    const Point p1 = path.At(along.At(offset));
+    const double angle = std::atan2(p1.y - p0.y, p1.x - p0.x);
+    if (grid.OverlapsAny(TextBox{Point{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, angle, advance, shaped.height}))
+      return false;
+    p0 = p1;
+  }
+  return true;
+}
+
+// A place tried for a label along its path.
+struct Candidate {
+  double centre = 0;
+  int64_t turning = 0;  // the sum of the bends between its letters, tenths of a milliradian
+  double offCentre = 0;
+};
+
+enum class ShareOutcome { placed, taken, tooBent };
+
+// The label in a share of the path, its centre from `lo` to `hi` along it:
+// at the straightest place free, nearest `middle` among the equally
+// straight; added to the grid when placed.
+ShareOutcome PlaceInShare(const Path& path, const ShapedText& shaped, double width, double lo, double hi,
+                          double middle, BoxGrid& grid, LabelPlacement& placed) {
+  const int steps = std::clamp(static_cast<int>((hi - lo) / kCandidateStep), 0, kCandidatesPerLabel - 1);
+  // A share that lies on one piece of the path is straight everywhere.
+  int first = 0, last = 0;
+  path.At(lo - width / 2, &first);
+  path.At(hi + width / 2, &last);
+  const bool onePiece = first == last;
+  std::vector<Candidate> candidates;
+  for (int i = -1; i <= steps; ++i) {
+    // The middle of the share first, then evenly from end to end.
+    const double centre = i < 0 || steps == 0 ? middle : lo + (hi - lo) * i / steps;
+    const double turning = onePiece ? 0.0 : Turning(path, shaped, width, centre);
+    if (turning < 0) continue;
+    candidates.push_back(Candidate{centre, std::llround(turning * 1e4), std::fabs(centre - middle)});
+  }
+  if (candidates.empty()) return ShareOutcome::tooBent;
+  // Straightest first, then nearest the middle.
+  const std::size_t tries = std::min<std::size_t>(candidates.size(), kTriesPerLabel);
+  std::partial_sort(candidates.begin(), candidates.begin() + tries, candidates.end(),
+                    [](const Candidate& x, const Candidate& y) {
+                      if (x.turning != y.turning) return x.turning < y.turning;
+                      if (x.offCentre != y.offCentre) return x.offCentre < y.offCentre;
+                      return x.centre < y.centre;
+                    });
+  candidates.resize(tries);
+  for (const Candidate& c : candidates) {
+    if (!IsFree(path, shaped, width, c.centre, onePiece, grid)) continue;
+    LabelPlacement label = SetAlong(path, shaped, width, c.centre);
+    // A label that came out straight covers its one box, which may reach
+    // past its letters' boxes by the room at either end.
+    if (!onePiece && label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
+    for (const TextBox& box : label.boxes) grid.Add(box);
+    placed = std::move(label);
+    return ShareOutcome::placed;
+  }
+  return ShareOutcome::taken;
+}
+
+// The grid over the picture, or over the segments when the picture is not
+// given, holding the rectangles to keep clear.
+BoxGrid GridFor(const std::vector<LabelSegment>& segments, const LabelRules& rules) {
+  Box area = rules.picture;
+  if (area.empty) {
+    for (const LabelSegment& s : segments) {
+      area.Add(Point{s.px1, s.py1});
+      area.Add(Point{s.px2, s.py2});
+    }
+  }
+  BoxGrid grid(area, kGridCell);
+  for (const Box& clear : rules.keepClear) {
+    if (!clear.empty) grid.Add(TextBox{clear.Centre(), 0, clear.Width(), clear.Height()});
+  }
+  return grid;
 }
 
 }  // namespace
 
-std::array<Point, 4> LabelPlacement::Corners() const {
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double hw = width / 2, hh = height / 2;
-  // Along the street (c, s), across it (-s, c).
-  return {Point{centre.x - hw * c + hh * s, centre.y - hw * s - hh * c},
-          Point{centre.x + hw * c + hh * s, centre.y + hw * s - hh * c},
-          Point{centre.x + hw * c - hh * s, centre.y + hw * s + hh * c},
-          Point{centre.x - hw * c - hh * s, centre.y - hw * s + hh * c}};
-}
+double ShapedText::Width() const { return std::accumulate(advances.begin(), advances.end(), 0.0); }
 
-bool BoxesOverlap(const LabelPlacement& a, const LabelPlacement& b) {
-  const auto ca = a.Corners(), cb = b.Corners();
-  const Point axes[4] = {{std::cos(a.angle), std::sin(a.angle)},
-                         {-std::sin(a.angle), std::cos(a.angle)},
-                         {std::cos(b.angle), std::sin(b.angle)},
-                         {-std::sin(b.angle), std::cos(b.angle)}};
-  for (const Point& axis : axes) {
-    if (SeparatedOn(ca, cb, axis)) return false;
+bool BoxesOverlap(const LabelPlacement& a, const LabelPlacement& b) { return BoxesOverlap(a.Outline(), b.Outline()); }
+
+bool LabelsOverlap(const LabelPlacement& a, const LabelPlacement& b) {
+  const std::vector<TextBox> outlineA{a.Outline()}, outlineB{b.Outline()};
+  for (const TextBox& x : a.boxes.empty() ? outlineA : a.boxes) {
+    for (const TextBox& y : b.boxes.empty() ? outlineB : b.boxes) {
+      if (BoxesOverlap(x, y)) return true;
+    }
   }
-  return true;
+  return false;
 }
 
 std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segments,
                                         const std::vector<std::string>& texts,
                                         const std::function<double(int classNumber)>& sizeOfClass,
-                                        const MeasureText& measure, const MeasureText& atLeast) {
-  const std::size_t n = segments.size();
-  UnionFind runs(n), stretches(n);
-  std::unordered_map<uint64_t, std::vector<int>> atPoint;
-  atPoint.reserve(n * 2);
-  for (std::size_t i = 0; i < n; ++i) {
-    const LabelSegment& s = segments[i];
-    for (uint64_t key : {PointKey(s.nameId, s.x1, s.y1), PointKey(s.nameId, s.x2, s.y2)}) {
-      std::vector<int>& here = atPoint[key];
-      if (!here.empty()) runs.Join(here.front(), static_cast<int>(i));
-      const int compared = std::min<int>(static_cast<int>(here.size()), kJoinsPerPoint);
-      for (int k = 0; k < compared; ++k) {
-        if (Straight(segments[here[k]], s)) stretches.Join(here[k], static_cast<int>(i));
-      }
-      if (here.empty() || here.back() != static_cast<int>(i)) here.push_back(static_cast<int>(i));
-    }
-  }
-
-  // Each stretch: from the first to the last of its end points along the
-  // direction of its longest segment.
-  std::unordered_map<int, Stretch> stretchOf;
-  std::unordered_map<int, std::vector<int>> membersOf;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int root = stretches.Find(static_cast<int>(i));
-    Stretch& st = stretchOf[root];
-    membersOf[root].push_back(static_cast<int>(i));
-    const double length = PictureLength(segments[i]);
-    if (st.longest < 0 || length > PictureLength(segments[st.longest])) st.longest = static_cast<int>(i);
-  }
-  for (auto& [root, st] : stretchOf) {
-    const LabelSegment& l = segments[st.longest];
-    const double length = PictureLength(l);
-    st.from = Point{l.px1, l.py1};
-    st.to = Point{l.px2, l.py2};
-    if (length == 0) continue;
-    const double ux = (l.px2 - l.px1) / length, uy = (l.py2 - l.py1) / length;
-    double lo = 0, hi = length;
-    for (int i : membersOf[root]) {
-      for (Point p : {Point{segments[i].px1, segments[i].py1}, Point{segments[i].px2, segments[i].py2}}) {
-        const double d = (p.x - l.px1) * ux + (p.y - l.py1) * uy;
-        lo = std::min(lo, d);
-        hi = std::max(hi, d);
-      }
-    }
-    st.from = Point{l.px1 + lo * ux, l.py1 + lo * uy};
-    st.to = Point{l.px1 + hi * ux, l.py1 + hi * uy};
-    st.length = hi - lo;
-  }
-
-  // The longest stretch of each run.
-  std::unordered_map<int, const Stretch*> bestOfRun;
-  std::vector<int> runOrder;
-  for (auto& [root, st] : stretchOf) {
-    const int run = runs.Find(root);
-    auto found = bestOfRun.find(run);
-    if (found == bestOfRun.end()) {
-      bestOfRun.emplace(run, &st);
-      runOrder.push_back(run);
-    } else if (st.length > found->second->length ||
-               (st.length == found->second->length && st.longest < found->second->longest)) {
-      found->second = &st;
-    }
-  }
-
-  std::vector<LabelPlacement> candidates;
-  candidates.reserve(runOrder.size());
-  for (int run : runOrder) {
-    const Stretch& st = *bestOfRun[run];
-    const LabelSegment& l = segments[st.longest];
-    LabelPlacement label;
-    label.nameId = l.nameId;
-    label.classNumber = l.classNumber;
-    label.segment = l.segment;
-    label.size = sizeOfClass(l.classNumber);
-    label.stretchLength = st.length;
-    Point a = st.from, b = st.to;
-    // Reading from left to right; a vertical stretch reads upwards.
-    if (b.x < a.x || (b.x == a.x && b.y > a.y)) std::swap(a, b);
-    label.angle = st.length > 0 ? std::atan2(b.y - a.y, b.x - a.x) : 0.0;
-    if (label.angle >= M_PI / 2) label.angle -= M_PI;
-    label.centre = Point{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    candidates.push_back(label);
-  }
-  std::sort(candidates.begin(), candidates.end(), [](const LabelPlacement& a, const LabelPlacement& b) {
-    if (ClassRank(a.classNumber) != ClassRank(b.classNumber))
-      return ClassRank(a.classNumber) < ClassRank(b.classNumber);
-    if (a.stretchLength != b.stretchLength) return a.stretchLength > b.stretchLength;
-    return a.segment < b.segment;
+                                        const ShapeText& shape, const LabelRules& rules, const MeasureText& atLeast) {
+  std::vector<Path> paths = BuildPaths(segments);
+  std::stable_sort(paths.begin(), paths.end(), [](const Path& a, const Path& b) {
+    if (ClassRank(a.classNumber) != ClassRank(b.classNumber)) return ClassRank(a.classNumber) < ClassRank(b.classNumber);
+    if (a.Length() != b.Length()) return a.Length() > b.Length();
+    return a.pieces.front() < b.pieces.front();
   });
 
-  std::vector<Box> placedBounds;
-  std::vector<const LabelPlacement*> placed;
-  // The outcome for the label's box as it stands.
-  auto judge = [&](const LabelPlacement& label) {
-    if (label.width > label.stretchLength) return LabelOutcome::noRoom;
-    const Box bounds = BoundsOf(label);
-    for (std::size_t k = 0; k < placed.size(); ++k) {
-      if (!bounds.Overlaps(placedBounds[k])) continue;
-      if (BoxesOverlap(label, *placed[k])) return LabelOutcome::overlaps;
-    }
-    return LabelOutcome::placed;
-  };
-  for (LabelPlacement& label : candidates) {
-    const std::string& text = texts[label.nameId];
+  BoxGrid grid = GridFor(segments, rules);
+
+  std::map<std::pair<int, double>, ShapedText> shapedOf;
+  std::vector<LabelPlacement> out;
+  out.reserve(paths.size());
+  const double spacing = rules.spacing > 0 ? rules.spacing : kDefaultLabelSpacing;
+  for (const Path& path : paths) {
+    if (path.nameId < 0 || static_cast<std::size_t>(path.nameId) >= texts.size()) continue;  // no text to set
+    const double length = path.Length();
+    LabelPlacement left;  // the entry of a path that carries no label
+    left.nameId = path.nameId;
+    left.classNumber = path.classNumber;
+    left.size = sizeOfClass(path.classNumber);
+    left.stretchLength = length;
+    left.centre = path.At(length / 2, &left.segment);
+    left.segment = segments[left.segment].segment;
+    const Point a = path.points.front(), b = path.points.back();
+    left.angle = Upright(std::atan2(b.y - a.y, b.x - a.x));
+    const std::string& text = texts[path.nameId];
     if (atLeast) {
-      // A smaller box about the same centre lies inside the real one.
-      const TextExtent least = atLeast(text, label.size);
-      label.width = least.width + 2 * kPadding;
-      label.height = least.height;
-      label.outcome = judge(label);
-      if (label.outcome != LabelOutcome::placed) continue;
+      const TextExtent least = atLeast(text, left.size);
+      left.width = least.width + 2 * kPadding;
+      left.height = least.height;
+      if (left.width > length) {
+        left.outcome = LabelOutcome::noRoom;
+        out.push_back(left);
+        continue;
+      }
     }
-    const TextExtent extent = measure(text, label.size);
-    label.width = extent.width + 2 * kPadding;
-    label.height = extent.height;
-    label.outcome = judge(label);
-    if (label.outcome == LabelOutcome::placed) {
-      placed.push_back(&label);
-      placedBounds.push_back(BoundsOf(label));
+    auto [found, added] = shapedOf.try_emplace({path.nameId, left.size});
+    if (added) found->second = shape(text, left.size);
+    const ShapedText& shaped = found->second;
+    const double width = shaped.Width() + 2 * kPadding;
+    left.width = width;
+    left.height = shaped.height;
+    if (width > length || shaped.letters.size() != shaped.advances.size()) {
+      left.outcome = LabelOutcome::noRoom;
+      out.push_back(left);
+      continue;
+    }
+
+    // The path in shares of about `spacing`, a label in each, centred where
+    // its share is straightest.
+    const int shares = std::clamp(static_cast<int>(length / std::max(spacing, width)), 1, kMaxRepeats);
+    const double share = length / shares;
+    bool anyFits = false;
+    int placed = 0;
+    for (int k = 0; k < shares; ++k) {
+      const double lo = std::max(k * share, width / 2), hi = std::min((k + 1) * share, length - width / 2);
+      if (hi < lo) continue;
+      const double middle = std::clamp((k + 0.5) * share, lo, hi);
+      LabelPlacement label;
+      const ShareOutcome outcome = PlaceInShare(path, shaped, width, lo, hi, middle, grid, label);
+      if (outcome == ShareOutcome::tooBent) continue;
+      anyFits = true;
+      if (outcome == ShareOutcome::taken) continue;
+      label.segment = segments[label.segment].segment;
+      label.size = left.size;
+      out.push_back(std::move(label));
+      ++placed;
+    }
+    if (placed == 0) {
+      left.outcome = anyFits ? LabelOutcome::overlaps : LabelOutcome::tooBent;
+      out.push_back(left);
     }
   }
-  return candidates;
+  return out;
 }
 
 }  // namespace streetmap

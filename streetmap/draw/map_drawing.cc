@@ -1,16 +1,22 @@
+// The cairo and pango side of the drawing: text measured with pango, and
+// the canvas that paints PNG, PDF and the tests' recording with cairo. SVG
+// is written by the canvas of our own.
 #include "streetmap/draw/map_drawing.h"
 
-#include "streetmap/draw/scale_bar.h"
-
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <map>
-#include <unordered_map>
+#include <cstdint>
+#include <csetjmp>
+#include <cstring>
+
+#include "streetmap/draw/map_painter.h"
+#include "streetmap/draw/svg_canvas.h"
 
 // Fontconfig keeps the fonts it has matched in caches that live as long as
 // the process and are never freed; the leak checker of sanitizer builds is
@@ -24,11 +30,7 @@ namespace streetmap {
 namespace {
 
 constexpr char kFontFamily[] = "DejaVu Sans";
-constexpr double kTitleSize = 18.0;
-constexpr double kLegendTextSize = 11.0;
-constexpr double kAddressTextSize = 9.0;
-constexpr double kSwatchLength = 28.0;
-constexpr double kLegendGap = 14.0;
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 void SetColour(cairo_t* cr, Colour c, double alpha = 1.0) {
   cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, alpha);
@@ -59,544 +61,250 @@ class TextSetter {
   TextSetter(const TextSetter&) = delete;
   TextSetter& operator=(const TextSetter&) = delete;
 
-  TextExtent Measure(const std::string& text, double size, bool bold = false, int maxWidth = 0) {
-    Set(text, size, bold, maxWidth);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout_, nullptr, &logical);
-    return TextExtent{logical.width / static_cast<double>(PANGO_SCALE),
-                      logical.height / static_cast<double>(PANGO_SCALE)};
-  }
-  // Draws the text last measured with its top left corner at the current point.
-  void Show(cairo_t* cr) { pango_cairo_show_layout(cr, layout_); }
-
- private:
-  void Set(const std::string& text, double size, bool bold, int maxWidth) {
+  // `text` is printable (PrintableText).
+  void Set(const std::string& text, double size, bool bold) {
     pango_font_description_set_absolute_size(font_, size * PANGO_SCALE);
     pango_font_description_set_weight(font_, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(layout_, font_);
-    pango_layout_set_width(layout_, maxWidth > 0 ? maxWidth * PANGO_SCALE : -1);
-    pango_layout_set_ellipsize(layout_, maxWidth > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-    const std::string shown = Printable(text);
-    pango_layout_set_text(layout_, shown.data(), static_cast<int>(shown.size()));
+    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
   }
-  // Control characters (C0, DEL, C1) as U+FFFD, which the font has, rather
-  // than as boxes of hex digits.
-  static std::string Printable(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                      static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-      if (c < 0x20 || c == 0x7F || c1) {
-        out += "\xEF\xBF\xBD";
-        if (c1) ++i;
-      } else {
-        out += static_cast<char>(c);
-      }
+  // Of the text last set.
+  TextMetrics Metrics() const {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    return TextMetrics{logical.width / static_cast<double>(PANGO_SCALE),
+                       logical.height / static_cast<double>(PANGO_SCALE),
+                       pango_layout_get_baseline(layout_) / static_cast<double>(PANGO_SCALE)};
+  }
+  // The family of the font that the text is set in.
+  std::string Family() {
+    std::string family;
+    PangoFont* font = pango_context_load_font(pango_layout_get_context(layout_), font_);
+    if (font == nullptr) return family;
+    PangoFontDescription* description = pango_font_describe(font);
+    if (const char* name = pango_font_description_get_family(description)) family = name;
+    pango_font_description_free(description);
+    g_object_unref(font);
+    return family;
+  }
+  // Draws the text last set with its top left corner at the current point.
+  void Show(cairo_t* cr) { pango_cairo_show_layout(cr, layout_); }
+  // The letters of the text last set: the layout's clusters, which hold
+  // whole graphemes, in the order of the text.
+  void Letters(ShapedText& shaped) const {
+    const char* bytes = pango_layout_get_text(layout_);
+    const int length = static_cast<int>(std::strlen(bytes));
+    std::vector<std::pair<int, double>> clusters;  // byte index, advance
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    do {
+      if (pango_layout_iter_get_run_readonly(iter) == nullptr) continue;  // the end of the line
+      PangoRectangle logical;
+      pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+      clusters.emplace_back(pango_layout_iter_get_index(iter), logical.width / static_cast<double>(PANGO_SCALE));
+    } while (pango_layout_iter_next_cluster(iter));
+    pango_layout_iter_free(iter);
+    std::sort(clusters.begin(), clusters.end());
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+      const int end = k + 1 < clusters.size() ? clusters[k + 1].first : length;
+      shaped.letters.emplace_back(bytes + clusters[k].first, end - clusters[k].first);
+      shaped.advances.push_back(clusters[k].second);
     }
-    return out;
   }
+
+ private:
   PangoLayout* layout_;
   PangoFontDescription* font_;
 };
 
-// No larger than the text set in any font: the printable ASCII characters
-// at 0.15 of the size each (a narrow letter of a condensed font, less any
-// kerning), the others at nothing; a line at least as tall as the size.
-TextExtent LeastExtent(const std::string& text, double size) {
-  int printable = 0;
-  for (char c : text) printable += c > ' ' && c < 127;
-  return TextExtent{0.15 * size * printable, size};
-}
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-  return text;
-}
-
-int SegmentCountOf(const StreetMap& map) {
-  if (!map.segments) return 0;
-  return std::clamp(map.segments->lastSegment + 1, 0, street::kSegmentCapacity);
-}
-
-// Around every part's end points and outlines.
-Box BoundingBox(const std::vector<MapPart>& parts) {
-  Box box;
-  for (const MapPart& part : parts) {
-    for (Point p : part.ends) box.Add(p);
-    if (!part.outline.empty) {
-      box.Add(Point{part.outline.xMin, part.outline.yMin});
-      box.Add(Point{part.outline.xMax, part.outline.yMax});
-    }
-  }
-  return box;
-}
-
-struct LegendEntry {
-  bool isFault = false;
-  int classNumber = 0;
-  MapFaultKind fault = MapFaultKind::zeroLength;
-  std::string text;
-  double textWidth = 0;
-  double x = 0, y = 0;  // top left corner of its row cell
-  bool isScaleBar = false;
-  double barLength = 0;  // pixels, once the frame is known
-};
-
-const char* FaultLegendText(MapFaultKind kind) {
-  switch (kind) {
-    case MapFaultKind::zeroLength: return "zero-length segment";
-    case MapFaultKind::duplicate: return "duplicate segment";
-    case MapFaultKind::danglingEnd: return "end point that meets nothing";
-    case MapFaultKind::repeatedName: return "repeated name";
-  }
-  return "";
-}
-
-bool FaultIsDrawn(MapFaultKind kind) { return kind != MapFaultKind::repeatedName; }
-
-// The segments of a fault, checked against the map, so that a stale list
-// cannot reach past the table.
-bool FaultInMap(const MapFault& fault, int count) { return fault.segment >= 0 && fault.segment < count; }
-
-void DrawFaultMark(cairo_t* cr, MapFaultKind kind, Point a, Point b, double width) {
-  switch (kind) {
-    case MapFaultKind::zeroLength:
-      cairo_new_path(cr);
-      cairo_arc(cr, a.x, a.y, 7.0, 0, 2 * M_PI);
-      SetColour(cr, kFaultColour);
-      cairo_set_line_width(cr, 2.0);
-      cairo_stroke(cr);
-      break;
-    case MapFaultKind::duplicate:
-      cairo_move_to(cr, a.x, a.y);
-      cairo_line_to(cr, b.x, b.y);
-      SetColour(cr, kFaultColour, 0.6);
-      cairo_set_line_width(cr, width + 4.0);
-      cairo_stroke(cr);
-      break;
-    case MapFaultKind::danglingEnd:
-      cairo_new_path(cr);
-      cairo_arc(cr, a.x, a.y, 3.5, 0, 2 * M_PI);
-      SetColour(cr, kFaultColour);
-      cairo_fill(cr);
-      break;
-    case MapFaultKind::repeatedName:
-      break;
-  }
-}
-
-class Painter {
+class PangoMeasurer : public TextMeasurer {
  public:
-  Painter(const std::vector<MapPart>& parts, const std::string& title, const DrawOptions& options);
-
-  // Works out the frame and the legend; `measuring` is any context.
-  void Lay(cairo_t* measuring, MapFrame& frame);
-  void Paint(cairo_t* cr, const MapFrame& frame, std::vector<LabelPlacement>& labels);
+  explicit PangoMeasurer(cairo_t* cr) : text_(cr) {}
+  TextMetrics Measure(const std::string& text, double size, bool bold) override {
+    text_.Set(text, size, bold);
+    return text_.Metrics();
+  }
+  // The longest start of the text, cut at a character, that fits with the
+  // ellipsis after it.
+  std::string Fit(const std::string& text, double size, bool bold, double maxWidth) override {
+    if (Measure(text, size, bold).width <= maxWidth) return text;
+    std::vector<std::size_t> cuts;  // character boundaries
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    }
+    std::size_t low = 0, high = cuts.size();  // cuts[low - 1] fits; cuts[high] does not, if any
+    while (low < high) {
+      const std::size_t middle = (low + high + 1) / 2;
+      if (Measure(text.substr(0, cuts[middle - 1]) + kEllipsis, size, bold).width <= maxWidth) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
+    }
+    return (low == 0 ? std::string() : text.substr(0, cuts[low - 1])) + kEllipsis;
+  }
+  ShapedText Shape(const std::string& text, double size) override {
+    text_.Set(text, size, false);
+    const TextMetrics metrics = text_.Metrics();
+    ShapedText shaped;
+    text_.Letters(shaped);
+    shaped.height = metrics.height;
+    shaped.baseline = metrics.baseline;
+    return shaped;
+  }
+  std::string Family() { return text_.Family(); }
 
  private:
-  // Segment i counts through the parts' segments, one part after another.
-  struct Placed {
-    int part;
-    int index;  // in the part's map
-  };
-  const street::StreetSegment& Record(int i) const {
-    return parts_[placed_[i].part].map->segments->records[placed_[i].index];
-  }
-  Point Placement(int i, int end) const { return parts_[placed_[i].part].ends[2 * placed_[i].index + end - 1]; }
-  Point At(const MapFrame& frame, int i, int end) const {
-    const Point p = Placement(i, end);
-    return frame.ToPicture(p.x, p.y);
-  }
-  const std::string* NameOf(int i) const {
-    const MapPart& part = parts_[placed_[i].part];
-    const int index = Record(i).nameIndex;
-    if (!part.map->names || index < 0 || index > part.map->names->lastName) return nullptr;
-    if (part.texts == nullptr || static_cast<std::size_t>(index) >= part.texts->names.size()) return nullptr;
-    return &part.texts->names[index];
-  }
-  // The address texts of segment i's ends, or null when its map has none.
-  const std::pair<std::string, std::string>* AddressEndsOf(int i) const {
-    const MapPart& part = parts_[placed_[i].part];
-    if (part.texts == nullptr || part.texts->addressEnds.size() < static_cast<std::size_t>(SegmentCountOf(*part.map))) {
-      return nullptr;
-    }
-    return &part.texts->addressEnds[placed_[i].index];
-  }
-  // The label placer's map coordinates of a placed point: what meets what,
-  // on a grid no coarser than needed to keep the whole map in 16 bits.
-  std::pair<int, int> LabelPoint(Point p) const {
-    return {static_cast<int>(std::llround((p.x - box_.xMin) / labelStep_)),
-            static_cast<int>(std::llround((p.y - box_.yMin) / labelStep_))};
-  }
-  void PaintSegments(cairo_t* cr, const MapFrame& frame);
-  void PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame, std::vector<LabelPlacement>& labels);
-  void PaintAddresses(cairo_t* cr, TextSetter& text, const MapFrame& frame);
-  void PaintLegend(cairo_t* cr, TextSetter& text);
-  void PaintMarks(cairo_t* cr, TextSetter& text, const MapFrame& frame);
-
-  void PaintOutlines(cairo_t* cr, const MapFrame& frame);
-
-  const std::vector<MapPart>& parts_;
-  std::vector<Placed> placed_;
-  std::vector<MapFault> faults_;  // their segments counted as placed_ counts them
-  const std::string& givenTitle_;
-  const DrawOptions& options_;
-  int count_ = 0;
-  Box box_;
-  double labelStep_ = 1;
-  std::string title_;
-  std::vector<LegendEntry> legend_;
-  int titleBand_ = 0;
-  int legendTop_ = 0;
+  TextSetter text_;
 };
 
-Painter::Painter(const std::vector<MapPart>& parts, const std::string& title, const DrawOptions& options)
-    : parts_(parts), givenTitle_(title), options_(options), box_(BoundingBox(parts)) {
-  double finest = 0;
-  for (std::size_t p = 0; p < parts.size(); ++p) {
-    const MapPart& part = parts[p];
-    if (part.map == nullptr) continue;
-    // Only the segments with both end points placed.
-    const int count = std::min(SegmentCountOf(*part.map), static_cast<int>(part.ends.size() / 2));
-    for (const MapFault& fault : part.faults) {
-      if (!FaultInMap(fault, count)) continue;
-      MapFault counted = fault;
-      counted.segment += count_;
-      faults_.push_back(counted);
+// The canvas of cairo: PNG, PDF and the recording of the tests.
+class CairoCanvas : public Canvas {
+ public:
+  explicit CairoCanvas(cairo_t* cr) : cr_(cr), text_(cr) { cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND); }
+
+  void FillBackground(Colour colour) override {
+    SetColour(cr_, colour);
+    cairo_paint(cr_);
+  }
+  void StrokeLines(const std::vector<Polyline>& lines, const Stroke& stroke) override {
+    cairo_new_path(cr_);
+    for (const Polyline& line : lines) {
+      if (line.empty()) continue;
+      cairo_move_to(cr_, line[0].x, line[0].y);
+      for (std::size_t i = 1; i < line.size(); ++i) cairo_line_to(cr_, line[i].x, line[i].y);
     }
-    for (int i = 0; i < count; ++i) placed_.push_back(Placed{static_cast<int>(p), i});
-    count_ += count;
-    const double resolution = std::abs(part.resolution);
-    if (resolution > 0 && (finest == 0 || resolution < finest)) finest = resolution;
+    Draw(stroke);
   }
-  // A single map's own coordinates stay as they are (its extent is at most
-  // 65535 units).
-  const double side = std::max(box_.Width(), box_.Height());
-  labelStep_ = std::max(finest > 0 ? finest : 1.0, side / 65535);
-}
-
-void Painter::Lay(cairo_t* measuring, MapFrame& frame) {
-  TextSetter text(measuring);
-  title_ = TrimRight(givenTitle_);
-  while (!title_.empty() && title_.front() == ' ') title_.erase(title_.begin());
-  titleBand_ = title_.empty() ? 0 : kTitleBandHeight;
-
-  bool inUse[kClassCount] = {};
-  for (int i = 0; i < count_; ++i) inUse[street::ClassNumber(Record(i).classBits)] = true;
-  for (int c = 0; c < kClassCount; ++c) {
-    if (!inUse[c]) continue;
-    const std::string& name = options_.style.ForClass(c).name;
-    legend_.push_back(LegendEntry{false, c, MapFaultKind::zeroLength, name.empty() ? "class " + std::to_string(c) : name});
+  void FillRectangle(const Placing& place, double width, double height, Colour colour, double alpha) override {
+    Enter(place);
+    cairo_rectangle(cr_, place.offset.x + shift_.x, place.offset.y + shift_.y, width, height);
+    SetColour(cr_, colour, alpha);
+    cairo_fill(cr_);
+    Leave(place);
   }
-  if (options_.check) {
-    for (MapFaultKind kind : {MapFaultKind::zeroLength, MapFaultKind::duplicate, MapFaultKind::danglingEnd}) {
-      const bool present = std::any_of(faults_.begin(), faults_.end(), [&](const MapFault& f) {
-        return f.kind == kind && FaultInMap(f, count_);
-      });
-      if (present) legend_.push_back(LegendEntry{true, 0, kind, FaultLegendText(kind)});
-    }
+  void FillCircle(Point centre, double radius, Colour colour) override {
+    cairo_new_path(cr_);
+    cairo_arc(cr_, centre.x, centre.y, radius, 0, 2 * M_PI);
+    SetColour(cr_, colour);
+    cairo_fill(cr_);
   }
-  if (options_.metresPerMapUnit > 0) {
-    // Its text and length wait for the frame; the cell is kept for the longest.
-    LegendEntry bar{false, 0, MapFaultKind::zeroLength, "5000 km"};
-    bar.isScaleBar = true;
-    legend_.push_back(bar);
+  void StrokeCircle(Point centre, double radius, const Stroke& stroke) override {
+    cairo_new_path(cr_);
+    cairo_arc(cr_, centre.x, centre.y, radius, 0, 2 * M_PI);
+    Draw(stroke);
   }
-  const int width = std::clamp(options_.width, 1, kMaxPictureSide);
-  const double rowWidth = std::max(1, width - 2 * kMargin);
-  int rows = 0;
-  double x = rowWidth;  // forces a first row
-  std::vector<std::pair<double, int>> cells;
-  for (LegendEntry& entry : legend_) {
-    entry.textWidth = text.Measure(entry.text, kLegendTextSize).width;
-    const double cell = (entry.isScaleBar ? kScaleBarMaxLength : kSwatchLength) + 6 + entry.textWidth + kLegendGap;
-    if (x + cell > rowWidth && x > 0) {
-      ++rows;
-      x = 0;
-    }
-    entry.x = kMargin + x;
-    entry.y = rows - 1;  // row index for now
-    x += cell;
+  void Text(const TextRun& run) override {
+    text_.Set(run.text, run.size, run.bold);
+    Enter(run.place);
+    cairo_move_to(cr_, run.place.offset.x + shift_.x, run.place.offset.y + shift_.y);
+    SetColour(cr_, run.colour);
+    text_.Show(cr_);
+    Leave(run.place);
   }
-  const int legendBand = rows > 0 ? rows * kLegendRowHeight + 2 * kLegendPadding : 0;
-
-  const Box& box = box_;
-  const double mapWidth = box.Width();
-  const double mapHeight = box.Height();
-  const double areaWidth = std::max(1, width - 2 * kMargin);
-  double areaHeight;
-  int height;
-  if (options_.height > 0) {
-    height = std::min(options_.height, kMaxPictureSide);
-    areaHeight = std::max(1, height - titleBand_ - legendBand - 2 * kMargin);
-  } else {
-    areaHeight = mapWidth > 0 ? areaWidth * mapHeight / mapWidth : (mapHeight > 0 ? areaWidth : 1);
-    areaHeight = std::clamp(std::round(areaHeight), 1.0, double(kMaxPictureSide));
-    height = std::min(kMaxPictureSide, titleBand_ + 2 * kMargin + int(areaHeight) + legendBand);
-    areaHeight = std::max(1, height - titleBand_ - legendBand - 2 * kMargin);
-  }
-  double scale = 0;
-  if (mapWidth > 0) scale = areaWidth / mapWidth;
-  if (mapHeight > 0) scale = scale > 0 ? std::min(scale, areaHeight / mapHeight) : areaHeight / mapHeight;
-  if (scale <= 0) scale = 1;
-
-  frame.width = width;
-  frame.height = height;
-  frame.scale = scale;
-  frame.centreX = kMargin + areaWidth / 2;
-  frame.centreY = titleBand_ + kMargin + areaHeight / 2;
-  const Point mapCentre = box.Centre();
-  frame.mapCentreX = mapCentre.x;
-  frame.mapCentreY = mapCentre.y;
-  frame.yDown = options_.yDown;
-
-  legendTop_ = height - legendBand + kLegendPadding;
-  for (LegendEntry& entry : legend_) {
-    entry.y = legendTop_ + entry.y * kLegendRowHeight;
-    if (entry.isScaleBar) {
-      const ScaleBar bar = ChooseScaleBar(options_.metresPerMapUnit / scale);
-      entry.text = bar.label;
-      entry.barLength = bar.length;
+  void Glyphs(const std::vector<PlacedGlyph>& glyphs, double size, Colour colour) override {
+    SetColour(cr_, colour);
+    for (const PlacedGlyph& glyph : glyphs) {
+      text_.Set(glyph.text, size, false);
+      cairo_save(cr_);
+      cairo_translate(cr_, glyph.origin.x, glyph.origin.y);
+      cairo_rotate(cr_, glyph.angle);
+      cairo_move_to(cr_, 0, -text_.Metrics().baseline);
+      text_.Show(cr_);
+      cairo_restore(cr_);
     }
   }
-}
 
-void Painter::PaintSegments(cairo_t* cr, const MapFrame& frame) {
-  // Least important classes first, so that the main streets lie on top.
-  std::map<int, std::vector<int>, std::greater<int>> byRank;
-  for (int i = 0; i < count_; ++i) {
-    byRank[ClassRank(street::ClassNumber(Record(i).classBits))].push_back(i);
-  }
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  // Each class's casing just under its own line, so that a lower class
-  // crosses a higher one whole, outline and all.
-  for (const auto& [rank, members] : byRank) {
-    const ClassStyle& style = options_.style.ForClass(street::ClassNumber(Record(members[0]).classBits));
-    cairo_new_path(cr);
-    for (int i : members) {
-      const Point a = At(frame, i, 1), b = At(frame, i, 2);
-      cairo_move_to(cr, a.x, a.y);
-      cairo_line_to(cr, b.x, b.y);
-    }
-    if (style.casingWidth > 0) {
-      SetColour(cr, style.casing);
-      cairo_set_line_width(cr, style.width + 2 * style.casingWidth);
-      cairo_stroke_preserve(cr);
-    }
-    SetColour(cr, style.colour);
-    cairo_set_line_width(cr, style.width);
-    cairo_stroke(cr);
-  }
-  if (!options_.check) return;
-  for (const MapFault& fault : faults_) {
-    if (!FaultInMap(fault, count_) || !FaultIsDrawn(fault.kind)) continue;
-    const int c = street::ClassNumber(Record(fault.segment).classBits);
-    const Point a = At(frame, fault.segment, fault.kind == MapFaultKind::danglingEnd && fault.end == 2 ? 2 : 1);
-    const Point b = At(frame, fault.segment, 2);
-    DrawFaultMark(cr, fault.kind, a, b, options_.style.ForClass(c).width);
-  }
-}
-
-void Painter::PaintLabels(cairo_t* cr, TextSetter& text, const MapFrame& frame,
-                          std::vector<LabelPlacement>& labels) {
-  std::vector<LabelSegment> segments;
-  std::vector<std::string> names;
-  std::unordered_map<std::string, int> idOf;
-  for (int i = 0; i < count_; ++i) {
-    const std::string* name = NameOf(i);
-    if (name == nullptr) continue;
-    std::string shown = TrimRight(*name);
-    if (shown.empty()) continue;
-    auto [found, added] = idOf.emplace(shown, static_cast<int>(names.size()));
-    if (added) names.push_back(shown);
-    const street::StreetSegment& s = Record(i);
-    const Point a = At(frame, i, 1), b = At(frame, i, 2);
-    const auto [x1, y1] = LabelPoint(Placement(i, 1));
-    const auto [x2, y2] = LabelPoint(Placement(i, 2));
-    segments.push_back(LabelSegment{i, found->second, street::ClassNumber(s.classBits), x1, y1, x2, y2, a.x, a.y,
-                                    b.x, b.y});
-  }
-  std::map<std::pair<int, double>, TextExtent> measured;
-  labels = PlaceLabels(
-      segments, names, [this](int c) { return options_.style.ForClass(c).labelSize; },
-      [&](const std::string& shown, double size) {
-        const int id = idOf.at(shown);
-        auto [found, added] = measured.emplace(std::pair<int, double>{id, size}, TextExtent{});
-        if (added) found->second = text.Measure(shown, size);
-        return found->second;
-      },
-      [](const std::string& shown, double size) { return LeastExtent(shown, size); });
-  for (const LabelPlacement& label : labels) {
-    if (label.outcome != LabelOutcome::placed) continue;
-    const TextExtent extent = text.Measure(names[label.nameId], label.size);
-    cairo_save(cr);
-    cairo_translate(cr, label.centre.x, label.centre.y);
-    cairo_rotate(cr, label.angle);
-    cairo_rectangle(cr, -label.width / 2, -label.height / 2, label.width, label.height);
-    SetColour(cr, kBackgroundColour, 0.7);
-    cairo_fill(cr);
-    cairo_move_to(cr, -extent.width / 2, -extent.height / 2);
-    SetColour(cr, kTextColour);
-    text.Show(cr);
-    cairo_restore(cr);
-  }
-}
-
-void Painter::PaintAddresses(cairo_t* cr, TextSetter& text, const MapFrame& frame) {
-  constexpr double kFromEnd = 4.0;  // pixels between the end point and its text
-  for (int i = 0; i < count_; ++i) {
-    const std::pair<std::string, std::string>* addressEnds = AddressEndsOf(i);
-    if (addressEnds == nullptr) continue;
-    const Point a = At(frame, i, 1), b = At(frame, i, 2);
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const double lineWidth = options_.style.ForClass(street::ClassNumber(Record(i).classBits)).width;
-    for (int end = 1; end <= 2; ++end) {
-      const std::string& shown = end == 1 ? addressEnds->first : addressEnds->second;
-      if (shown.empty()) continue;
-      const TextExtent extent = text.Measure(shown, kAddressTextSize);
-      // Along the segment from its end inwards, on its upper side, in the
-      // half of the segment that belongs to this end, or not at all.
-      if (extent.width + kFromEnd > length / 2) continue;
-      const Point here = end == 1 ? a : b, there = end == 1 ? b : a;
-      const double ux = (there.x - here.x) / length, uy = (there.y - here.y) / length;
-      const bool forwards = ux > 0 || (ux == 0 && uy < 0);  // reads from the end inwards
-      const double along = forwards ? kFromEnd : kFromEnd + extent.width;
-      double angle = std::atan2(uy, ux);
-      if (!forwards) angle += M_PI;
-      cairo_save(cr);
-      cairo_translate(cr, here.x + ux * along, here.y + uy * along);
-      cairo_rotate(cr, angle);
-      cairo_move_to(cr, 0, -lineWidth / 2 - 1 - extent.height);
-      SetColour(cr, Colour{80, 80, 80});
-      text.Show(cr);
-      cairo_restore(cr);
-    }
-  }
-}
-
-// Each outline given a thin grey frame over the streets.
-void Painter::PaintOutlines(cairo_t* cr, const MapFrame& frame) {
-  constexpr Colour kOutlineColour{110, 110, 130};
-  const double dashes[] = {6.0, 4.0};
-  cairo_save(cr);
-  cairo_set_dash(cr, dashes, 2, 0);
-  cairo_set_line_width(cr, 1.0);
-  SetColour(cr, kOutlineColour);
-  cairo_new_path(cr);
-  for (const MapPart& part : parts_) {
-    if (part.outline.empty) continue;
-    const Point a = frame.ToPicture(part.outline.xMin, part.outline.yMin);
-    const Point b = frame.ToPicture(part.outline.xMax, part.outline.yMax);
-    cairo_rectangle(cr, std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-  }
-  cairo_stroke(cr);
-  cairo_restore(cr);
-}
-
-// Each mark a red dot ringed in white, its text beside it on a white
-// band, so that it reads over any street.
-void Painter::PaintMarks(cairo_t* cr, TextSetter& text, const MapFrame& frame) {
-  constexpr double kDotRadius = 5.0;
-  constexpr Colour kMarkColour{200, 20, 20};
-  for (const MapMark& mark : options_.marks) {
-    const Point p = frame.ToPicture(mark.at.x, mark.at.y);
-    cairo_new_path(cr);
-    cairo_arc(cr, p.x, p.y, kDotRadius, 0, 2 * M_PI);
-    SetColour(cr, kMarkColour);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 1.5);
-    SetColour(cr, kBackgroundColour);
-    cairo_stroke(cr);
-    if (mark.text.empty()) continue;
-    const TextExtent extent = text.Measure(mark.text, kLegendTextSize, true);
-    // To the left of the dot where the right would leave the picture.
-    double left = p.x + kDotRadius + 3;
-    if (left + extent.width > frame.width) left = p.x - kDotRadius - 3 - extent.width;
-    const double top = p.y - extent.height / 2;
-    cairo_rectangle(cr, left - 2, top, extent.width + 4, extent.height);
-    SetColour(cr, kBackgroundColour, 0.8);
-    cairo_fill(cr);
-    cairo_move_to(cr, left, top);
-    SetColour(cr, kMarkColour);
-    text.Show(cr);
-  }
-}
-
-// A bar of the entry's length with a tick at either end, and its length
-// after it.
-void PaintScaleBar(cairo_t* cr, TextSetter& text, const LegendEntry& entry) {
-  if (entry.text.empty()) return;
-  const double middle = entry.y + kLegendRowHeight / 2.0;
-  SetColour(cr, kTextColour);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_width(cr, 3.0);
-  cairo_move_to(cr, entry.x, middle);
-  cairo_line_to(cr, entry.x + entry.barLength, middle);
-  cairo_stroke(cr);
-  cairo_set_line_width(cr, 1.5);
-  for (double x : {entry.x + 0.75, entry.x + entry.barLength - 0.75}) {
-    cairo_move_to(cr, x, middle - 5);
-    cairo_line_to(cr, x, middle + 5);
-  }
-  cairo_stroke(cr);
-  const TextExtent extent = text.Measure(entry.text, kLegendTextSize);
-  cairo_move_to(cr, entry.x + entry.barLength + 6, middle - extent.height / 2);
-  text.Show(cr);
-}
-
-void Painter::PaintLegend(cairo_t* cr, TextSetter& text) {
-  for (const LegendEntry& entry : legend_) {
-    const double middle = entry.y + kLegendRowHeight / 2.0;
-    const Point a{entry.x, middle}, b{entry.x + kSwatchLength, middle};
-    if (entry.isScaleBar) {
-      PaintScaleBar(cr, text, entry);
-      continue;
-    }
-    if (entry.isFault) {
-      const Point centre{(a.x + b.x) / 2, middle};
-      DrawFaultMark(cr, entry.fault, entry.fault == MapFaultKind::duplicate ? a : centre, b, 2.0);
+ private:
+  void Draw(const Stroke& stroke) {
+    cairo_set_line_cap(cr_, stroke.cap == LineCap::round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_width(cr_, stroke.width);
+    if (stroke.dash > 0) {
+      const double dashes[] = {stroke.dash, stroke.gap};
+      cairo_set_dash(cr_, dashes, 2, 0);
     } else {
-      const ClassStyle& style = options_.style.ForClass(entry.classNumber);
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-      const double width = std::min(style.width, 8.0);
-      cairo_move_to(cr, a.x, a.y);
-      cairo_line_to(cr, b.x, b.y);
-      if (style.casingWidth > 0) {
-        SetColour(cr, style.casing);
-        cairo_set_line_width(cr, width + 2 * style.casingWidth);
-        cairo_stroke_preserve(cr);
-      }
-      SetColour(cr, style.colour);
-      cairo_set_line_width(cr, width);
-      cairo_stroke(cr);
+      cairo_set_dash(cr_, nullptr, 0, 0);
     }
-    const TextExtent extent = text.Measure(entry.text, kLegendTextSize);
-    cairo_move_to(cr, entry.x + kSwatchLength + 6, middle - extent.height / 2);
-    SetColour(cr, kTextColour);
-    text.Show(cr);
+    SetColour(cr_, stroke.colour, stroke.alpha);
+    cairo_stroke(cr_);
   }
-}
+  // An upright placing is drawn where it lies, without a turned frame.
+  void Enter(const Placing& place) {
+    if (place.angle == 0) {
+      shift_ = place.at;
+      return;
+    }
+    shift_ = Point{};
+    cairo_save(cr_);
+    cairo_translate(cr_, place.at.x, place.at.y);
+    cairo_rotate(cr_, place.angle);
+  }
+  void Leave(const Placing& place) {
+    if (place.angle != 0) cairo_restore(cr_);
+  }
 
-void Painter::Paint(cairo_t* cr, const MapFrame& frame, std::vector<LabelPlacement>& labels) {
-  TextSetter text(cr);
-  SetColour(cr, kBackgroundColour);
-  cairo_paint(cr);
-  PaintSegments(cr, frame);
-  PaintOutlines(cr, frame);
-  if (options_.addresses) PaintAddresses(cr, text, frame);
-  if (options_.labels) PaintLabels(cr, text, frame, labels);
-  PaintMarks(cr, text, frame);
-  if (!title_.empty()) {
-    const int maxWidth = std::max(1, frame.width - 2 * kMargin);
-    const TextExtent extent = text.Measure(title_, kTitleSize, true, maxWidth);
-    cairo_move_to(cr, (frame.width - extent.width) / 2, (kTitleBandHeight - extent.height) / 2 + 4);
-    SetColour(cr, kTextColour);
-    text.Show(cr);
+  cairo_t* cr_;
+  TextSetter text_;
+  Point shift_;
+};
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The pixels of an RGB24 image surface as a PNG of 8-bit RGB, written for
+// speed (no row filters, a light compression): the picture is made to be
+// looked at, and its bytes cost less time than cairo's own writer's.
+bool EncodePng(cairo_surface_t* surface, std::string& bytes, std::string& error) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (data == nullptr) {
+    error = "no pixels to write";
+    return false;
   }
-  PaintLegend(cr, text);
+  std::vector<png_byte> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = data + static_cast<std::size_t>(y) * stride;
+    png_byte* to = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel = uint32_t(row[4 * x]) | uint32_t(row[4 * x + 1]) << 8 | uint32_t(row[4 * x + 2]) << 16 |
+                       uint32_t(row[4 * x + 3]) << 24;  // cairo's 0xXXRRGGBB, in the machine's order
+      if (std::endian::native == std::endian::big) pixel = __builtin_bswap32(pixel);
+      to[3 * x] = static_cast<png_byte>(pixel >> 16);
+      to[3 * x + 1] = static_cast<png_byte>(pixel >> 8);
+      to[3 * x + 2] = static_cast<png_byte>(pixel);
+    }
+  }
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) rows[y] = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "no memory for the PNG";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {  // OnPngError has set `error`
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &bytes, AppendPngBytes, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 bool Finish(cairo_t* cr, cairo_surface_t* surface, std::string& error) {
@@ -609,6 +317,58 @@ bool Finish(cairo_t* cr, cairo_surface_t* surface, std::string& error) {
     cairo_surface_destroy(surface);
     return false;
   }
+  return true;
+}
+
+bool DrawWith(cairo_t* measuring, const std::vector<MapPart>& parts, const std::string& title, PictureFormat format,
+              const DrawOptions& options, Drawing& drawing, std::string& error) {
+  PangoMeasurer measurer(measuring);
+  MapPainter painter(parts, title, options, measurer);
+  painter.Lay(drawing.frame);
+  const int width = drawing.frame.width, height = drawing.frame.height;
+  if (format == PictureFormat::svg) {
+    SvgCanvas canvas(width, height, measurer.Family());
+    painter.Paint(canvas, drawing.frame, drawing.labels);
+    drawing.bytes = canvas.Finish();
+    return true;
+  }
+  if (format == PictureFormat::png && int64_t{width} * height > kMaxPixels) {
+    error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels is too large (at most " + std::to_string(kMaxPixels) + " pixels; give a smaller --width or --height)";
+    return false;
+  }
+  cairo_surface_t* surface = nullptr;
+  switch (format) {
+    case PictureFormat::png:
+      surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+      break;
+    case PictureFormat::svg:  // written by the SVG canvas above
+      return false;
+    case PictureFormat::pdf:
+      surface = cairo_pdf_surface_create_for_stream(AppendBytes, &drawing.bytes, width, height);
+      break;
+    case PictureFormat::recording: {
+      const cairo_rectangle_t extents{0, 0, double(width), double(height)};
+      surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
+      break;
+    }
+  }
+  cairo_t* cr = cairo_create(surface);
+  {
+    CairoCanvas canvas(cr);
+    painter.Paint(canvas, drawing.frame, drawing.labels);
+  }
+  if (format == PictureFormat::png) {
+    const cairo_status_t status = cairo_status(cr);
+    if (status != CAIRO_STATUS_SUCCESS || !EncodePng(surface, drawing.bytes, error)) {
+      if (status != CAIRO_STATUS_SUCCESS) error = cairo_status_to_string(status);
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      return false;
+    }
+  }
+  if (!Finish(cr, surface, error)) return false;
+  cairo_surface_destroy(surface);
   return true;
 }
 
@@ -634,53 +394,26 @@ bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapF
 bool DrawMaps(const std::vector<MapPart>& parts, const std::string& title, PictureFormat format,
               const DrawOptions& options, Drawing& drawing, std::string& error) {
   drawing = Drawing{};
-  Painter painter(parts, title, options);
-  {
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    painter.Lay(cr, drawing.frame);
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
-  }
-  const int width = drawing.frame.width, height = drawing.frame.height;
-  if (format == PictureFormat::png && int64_t{width} * height > kMaxPixels) {
-    error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels is too large (at most " + std::to_string(kMaxPixels) + " pixels; give a smaller --width or --height)";
-    return false;
-  }
-  cairo_surface_t* surface = nullptr;
-  switch (format) {
-    case PictureFormat::png:
-      surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-      break;
-    case PictureFormat::svg:
-      surface = cairo_svg_surface_create_for_stream(AppendBytes, &drawing.bytes, width, height);
-      cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-      break;
-    case PictureFormat::pdf:
-      surface = cairo_pdf_surface_create_for_stream(AppendBytes, &drawing.bytes, width, height);
-      break;
-    case PictureFormat::recording: {
-      const cairo_rectangle_t extents{0, 0, double(width), double(height)};
-      surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
-      break;
-    }
-  }
+  // Text is measured on a surface of its own, the same for every format.
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* measuring = cairo_create(scratch);
+  const bool drawn = DrawWith(measuring, parts, title, format, options, drawing, error);
+  cairo_destroy(measuring);
+  cairo_surface_destroy(scratch);
+  return drawn;
+}
+
+bool PaintPng(int width, int height, const std::function<void(Canvas&)>& paint, std::string& png, std::string& error) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
-  painter.Paint(cr, drawing.frame, drawing.labels);
-  if (format == PictureFormat::png) {
-    cairo_surface_flush(surface);
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, AppendBytes, &drawing.bytes);
-    if (status != CAIRO_STATUS_SUCCESS) {
-      error = cairo_status_to_string(status);
-      cairo_destroy(cr);
-      cairo_surface_destroy(surface);
-      return false;
-    }
+  {
+    CairoCanvas canvas(cr);
+    paint(canvas);
   }
-  if (!Finish(cr, surface, error)) return false;
+  const bool encoded = cairo_status(cr) == CAIRO_STATUS_SUCCESS && EncodePng(surface, png, error);
+  cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  return true;
+  return encoded;
 }
 
 }  // namespace streetmap

@@ -7,9 +7,11 @@
 // libraries stay inside this module.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "streetmap/draw/canvas.h"
 #include "streetmap/draw/label_placer.h"
 #include "streetmap/check/map_faults.h"
 #include "streetmap/draw/map_style.h"
@@ -31,6 +33,7 @@ struct DrawOptions {
   int height = 0;       // 0: from the map's shape
   bool yDown = false;   // y grows downwards, as on a screen
   bool labels = true;
+  double labelSpacing = kDefaultLabelSpacing;  // pixels between the repeats of a name along its street
   bool addresses = false;
   bool check = false;   // mark the faults given
   double metresPerMapUnit = 0;  // above 0: a scale bar in the legend
@@ -99,5 +102,9 @@ struct MapPart {
 // parts whose end points the caller placed at the same point are one run.
 bool DrawMaps(const std::vector<MapPart>& parts, const std::string& title, PictureFormat format,
               const DrawOptions& options, Drawing& drawing, std::string& error);
+
+// A picture of `width` x `height` pixels painted by `paint` on cairo's
+// canvas, as PNG bytes: the canvas on its own, for its tests.
+bool PaintPng(int width, int height, const std::function<void(Canvas&)>& paint, std::string& png, std::string& error);
 
 }  // namespace streetmap

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const streetmap::LabelPlacement& label : drawing.labels) {
     FUZZ_CHECK(std::cos(label.angle) >= -1e-12);
     if (label.outcome != streetmap::LabelOutcome::placed) continue;
-    for (const streetmap::LabelPlacement* other : placed) FUZZ_CHECK(!streetmap::BoxesOverlap(label, *other));
+    for (const streetmap::LabelPlacement* other : placed) FUZZ_CHECK(!streetmap::LabelsOverlap(label, *other));
     placed.push_back(&label);
   }
   if (choice & 0x02) {

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "streetmap/draw/map_drawing.h"
 #include "streetmap/draw/map_style.h"
+#include "streetmap/draw/svg_canvas.h"
 #include "streetmap/streetmap_fixture.h"
 #include "support/png_pixels.h"
 
@@ -143,6 +145,95 @@ TEST_F(DrawTest, PageWorksInTheBrowserAndHoldsEachSegmentsLine) {
   EXPECT_NE(dom.out.find("data-line=\"line 1:     0     0   100   100     3a MAIN ST | 100 N 198 N 54021 \""),
             std::string::npos);
   EXPECT_NE(dom.out.find("data-line=\"line 2:   100   100   200   100     7  MAIN ST\""), std::string::npos);
+}
+
+// A name set letter by letter along the top of a circle of radius 60
+// about (100, 120), each letter turned with the circle's tangent: cairo's
+// canvas and librsvg's rendering of the SVG canvas put each letter in the
+// same place, within the agreement of the one-segment map.
+TEST_F(DrawTest, CairoAndLibrsvgSetALabelLetterByLetterAlike) {
+  const std::string rsvg = FindProgram("rsvg-convert");
+  ASSERT_FALSE(rsvg.empty()) << "rsvg-convert (librsvg2-bin) is not installed";
+  const std::vector<std::string> letters = {"S", "j", "\xC3\xB6", "v", "\xC3\xA4", "g", "e", "n"};
+  constexpr double kSize = 16, kAdvance = 10, kRadius = 60;
+  std::vector<streetmap::PlacedGlyph> glyphs;
+  double theta = -M_PI / 2 - letters.size() * kAdvance / kRadius / 2;
+  for (const std::string& letter : letters) {
+    glyphs.push_back({letter, streetmap::Point{100 + kRadius * std::cos(theta), 120 + kRadius * std::sin(theta)},
+                      theta + M_PI / 2});
+    theta += kAdvance / kRadius;
+  }
+  const auto paint = [&](streetmap::Canvas& canvas) {
+    canvas.FillBackground(streetmap::kBackgroundColour);
+    canvas.Glyphs(glyphs, kSize, streetmap::kTextColour);
+  };
+  std::string png, error;
+  ASSERT_TRUE(streetmap::PaintPng(200, 100, paint, png, error)) << error;
+  dir_.Write("cairo.png", png);
+  streetmap::SvgCanvas svg(200, 100, "DejaVu Sans");
+  paint(svg);
+  dir_.Write("label.svg", svg.Finish());
+  const CommandResult converted = RunCommand(rsvg, {"-w", "200", "-h", "100", "-o", "svg.png", "label.svg"}, dir_.path());
+  ASSERT_EQ(converted.status, 0) << converted.err;
+  const Pixels cairo = Picture("cairo.png"), librsvg = Picture("svg.png");
+  ASSERT_EQ(librsvg.width, 200);
+  ASSERT_EQ(librsvg.height, 100);
+  for (const auto& [name, pixels] : {std::pair<const char*, const Pixels&>{"cairo", cairo}, {"librsvg", librsvg}}) {
+    // Ink above the middle of each letter's baseline, in its own frame.
+    for (const streetmap::PlacedGlyph& g : glyphs) {
+      const double cx = g.origin.x + std::cos(g.angle) * 4 + std::sin(g.angle) * kSize * 0.3;
+      const double cy = g.origin.y + std::sin(g.angle) * 4 - std::cos(g.angle) * kSize * 0.3;
+      int dark = 0;
+      for (int y = int(cy) - 4; y <= int(cy) + 4; ++y)
+        for (int x = int(cx) - 4; x <= int(cx) + 4; ++x) dark += Difference(pixels.At(x, y), streetmap::kBackgroundColour) > 96;
+      EXPECT_GT(dark, 2) << name << " " << g.text;
+    }
+    // Nothing below the circle's top band.
+    for (int y = 90; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) ASSERT_EQ(pixels.At(x, y), streetmap::kBackgroundColour) << name << " " << x << "," << y;
+  }
+  int far = 0;
+  long total = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const int d = Difference(librsvg.At(x, y), cairo.At(x, y));
+      total += d;
+      if (d > 64) ++far;
+    }
+  }
+  EXPECT_LT(far, 200 * 100 / 200) << "pixels far from cairo's";
+  EXPECT_LT(double(total) / (200 * 100), 2.0) << "mean difference";
+}
+
+// Every format goes to standard output when it is a pipe: the bytes that
+// the file of that format gets (a PDF's differ only in its dates), and no
+// file is left beside the map.
+TEST_F(DrawTest, EveryFormatGoesToStandardOutputThroughAPipe) {
+  dir_.Write("streets.txt", "0 0 100 100 3 STORGATAN\n100 100 200 100 5 \xC5KERV\xC4GEN\n");
+  struct Case {
+    const char* format;
+    std::string start;  // the format's own first bytes
+    bool sameBytes;
+  };
+  const Case cases[] = {{"png", "\x89PNG\r\n\x1A\n", true},
+                        {"svg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", true},
+                        {"html", "<!DOCTYPE html>\n", true},
+                        {"pdf", "%PDF-", false}};
+  for (const Case& c : cases) {
+    const std::string file = std::string("map.") + c.format;
+    ASSERT_EQ(Streetmap({"draw", "streets.txt", "--encoding", "CP1252", "-o", file}).status, 0) << c.format;
+    const CommandResult run = Streetmap({"draw", "streets.txt", "--encoding", "CP1252", "-o", "-", "--format", c.format});
+    EXPECT_EQ(run.status, 0) << c.format << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.format;
+    EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << c.format << ": " << run.out.substr(0, 40);
+    if (c.sameBytes) {
+      EXPECT_EQ(run.out, dir_.Read(file)) << c.format;
+    } else {
+      EXPECT_EQ(run.out.size(), dir_.Read(file).size()) << c.format;
+      EXPECT_NE(run.out.find("%%EOF"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"map.html", "map.pdf", "map.png", "map.svg", "streets.txt"}));
 }
 
 // Of the map area, the columns and the rows that hold a street's pixel.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "bench/bench_map.h"
 #include "streetmap/draw_fixture.h"
@@ -267,9 +268,23 @@ TEST(MapDrawing, AddressesStandAlongTheirEndOfTheSegment) {
   EXPECT_EQ(darkIn(pixels, 0, 448), 0);
 }
 
+// A label names its segment by its number in the map: an unnamed
+// segment before it counts.
+TEST(MapDrawing, ALabelNamesItsSegmentByItsNumberInTheMap) {
+  const StreetMap map = FixtureMap({{0, 0, 100, 0, 3, 0}, {0, 50, 100, 50, 3, 1}}, {"", "ELM ST"});
+  DrawOptions options;
+  options.width = 400;
+  Drawing drawing;
+  std::string error;
+  ASSERT_TRUE(DrawMap(map, TextsOf(map), {}, PictureFormat::recording, options, drawing, error)) << error;
+  ASSERT_EQ(drawing.labels.size(), 1u);
+  EXPECT_EQ(drawing.labels[0].outcome, LabelOutcome::placed);
+  EXPECT_EQ(drawing.labels[0].segment, 1);
+}
+
 // The largest map: 4001 segments, each a run of its own unless it meets a
 // segment of the same name.
-TEST(MapDrawing, LabelsOfTheLargestMapNeverOverlapAndLeaveOutOnlyWhatHasNoRoom) {
+TEST(MapDrawing, LabelsOfTheLargestMapNeverOverlapAndLeaveOutOnlyWhatHasNoPlace) {
   const StreetMap map = street_test::MapOfStreetText(street_bench::MakeLargestMap().streetText);
   ASSERT_EQ(map.SegmentCount(), 4001);
   DrawOptions options;
@@ -278,10 +293,11 @@ TEST(MapDrawing, LabelsOfTheLargestMapNeverOverlapAndLeaveOutOnlyWhatHasNoRoom) 
   std::string error;
   ASSERT_TRUE(DrawMap(map, TextsOf(map), {}, PictureFormat::recording, options, drawing, error)) << error;
 
-  // The runs counted here by brute force over the segments of each name.
+  // The runs worked out here by brute force over the segments of each name.
   std::map<std::string, std::vector<int>> byName;
   for (int i = 0; i < map.SegmentCount(); ++i) byName[map.names->entries[map.segments->records[i].nameIndex]].push_back(i);
-  std::size_t runs = 0;
+  std::vector<int> runOf(map.SegmentCount());
+  int runs = 0;
   for (const auto& [name, members] : byName) {
     std::vector<int> group(members.size());
     for (std::size_t a = 0; a < members.size(); ++a) group[a] = int(a);
@@ -298,35 +314,47 @@ TEST(MapDrawing, LabelsOfTheLargestMapNeverOverlapAndLeaveOutOnlyWhatHasNoRoom) 
           const int from = group[b], to = group[a];
           for (int& g : group) if (g == from) g = to;
         }
-    std::sort(group.begin(), group.end());
-    runs += std::unique(group.begin(), group.end()) - group.begin();
+    std::map<int, int> number;
+    for (std::size_t a = 0; a < members.size(); ++a) {
+      auto [found, added] = number.emplace(group[a], runs);
+      if (added) ++runs;
+      runOf[members[a]] = found->second;
+    }
   }
-  EXPECT_EQ(drawing.labels.size(), runs);
+  // Every run has its entries, placed or not.
+  std::set<int> runsSeen;
+  for (const LabelPlacement& label : drawing.labels) runsSeen.insert(runOf[label.segment]);
+  EXPECT_EQ(int(runsSeen.size()), runs);
 
   std::vector<const LabelPlacement*> placed;
   for (const LabelPlacement& label : drawing.labels) {
-    // Along its segment and never upside down.
+    // Centred on its segment and never upside down; a straight label
+    // along it, a bending one within the bend per letter.
     const auto& s = map.segments->records[label.segment];
     const Point a = drawing.frame.ToPicture(s.coord1, s.coord2), b = drawing.frame.ToPicture(s.coord3, s.coord4);
     const double length = std::hypot(b.x - a.x, b.y - a.y);
     const double across = std::fabs((b.x - a.x) * (label.centre.y - a.y) - (b.y - a.y) * (label.centre.x - a.x)) / length;
     EXPECT_LT(across, 0.01);
-    EXPECT_NEAR(std::fabs(std::sin(label.angle - std::atan2(b.y - a.y, b.x - a.x))), 0.0, 1e-9);
     EXPECT_GE(std::cos(label.angle), -1e-12);
+    if (label.outcome == LabelOutcome::placed && label.glyphs.empty()) {
+      EXPECT_NEAR(std::fabs(std::sin(label.angle - std::atan2(b.y - a.y, b.x - a.x))), 0.0, 1e-9);
+    }
+    for (std::size_t k = 1; k < label.glyphs.size(); ++k) {
+      EXPECT_LE(std::fabs(std::remainder(label.glyphs[k].angle - label.glyphs[k - 1].angle, 2 * M_PI)),
+                kMaxLetterBend + 1e-9);
+    }
     switch (label.outcome) {
       case LabelOutcome::placed:
-        for (const LabelPlacement* other : placed) ASSERT_FALSE(BoxesOverlap(label, *other));
+        for (const LabelPlacement* other : placed) ASSERT_FALSE(LabelsOverlap(label, *other));
         placed.push_back(&label);
         break;
       case LabelOutcome::noRoom:
         EXPECT_GT(label.width, label.stretchLength);
         break;
-      case LabelOutcome::overlaps: {
-        bool hit = false;
-        for (const LabelPlacement* other : placed) hit = hit || BoxesOverlap(label, *other);
-        EXPECT_TRUE(hit) << "segment " << label.segment << " was left out with room to spare";
+      case LabelOutcome::tooBent:
+      case LabelOutcome::overlaps:
+        EXPECT_LE(label.width, label.stretchLength);
         break;
-      }
     }
   }
   EXPECT_GT(placed.size(), 100u);

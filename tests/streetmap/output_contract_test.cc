@@ -143,6 +143,7 @@ TEST_F(OutputContract, FormatsThatNeedAFileOrAreBinaryAreRefusedBeforeAnything) 
       {{"build", "streets.txt", "-o", "-"}, terminal,
        "standard output: a street file is binary and is not written to a terminal; redirect it or name a file"},
       {{"draw", "town.str", "-o", "-", "-f", "png"}, terminal, "standard output: a PNG picture is binary"},
+      {{"draw", "town.str", "-o", "-", "-f", "pdf"}, terminal, "standard output: a PDF document is binary"},
       {{"export", "town.str", "-o", "-", "-f", "FlatGeobuf"}, terminal, "standard output: FlatGeobuf is binary"},
   };
   const Files before = FilesOf("");

@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         "[--truncate] [--encoding NAME] Arguments:"},
         HelpPart{"DrawUsage", "draw",
                  "Usage: streetmap draw MAP [-i MAPINFO] -o OUT.png [-f FORMAT] [--width N] [--height N] [--y-down] "
-                 "[--style FILE|osm] [--no-labels] [--encoding NAME] [-a] [--check] [--tiles] [--mark ADDRESS] "
-                 "[--mark-file FILE] "
+                 "[--style FILE|osm] [--no-labels] [--label-spacing N] [--encoding NAME] [-a] [--check] [--tiles] "
+                 "[--mark ADDRESS] [--mark-file FILE] "
                  "Arguments:"},
         HelpPart{"DrawWidth", "draw", " --width N width in pixels (points for PDF), default 1600 "},
         HelpPart{"ExportSrs", "export", " --t-srs SRS reproject into this coordinate system (needs --a-srs) "},

@@ -1,0 +1,137 @@
+#include "streetmap/draw/label_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace streetmap {
+namespace {
+
+// The most cells along either side of the grid.
+constexpr int kMaxGridSide = 512;
+
+// Separating axes: the two edge directions of each box.
+bool SeparatedOn(const std::array<Point, 4>& a, const std::array<Point, 4>& b, Point axis) {
+  double minA = 1e300, maxA = -1e300, minB = 1e300, maxB = -1e300;
+  for (const Point& p : a) {
+    const double d = p.x * axis.x + p.y * axis.y;
+    minA = std::min(minA, d);
+    maxA = std::max(maxA, d);
+  }
+  for (const Point& p : b) {
+    const double d = p.x * axis.x + p.y * axis.y;
+    minB = std::min(minB, d);
+    maxB = std::max(maxB, d);
+  }
+  constexpr double kTouch = 1e-9;
+  return maxA <= minB + kTouch || maxB <= minA + kTouch;
+}
+
+}  // namespace
+
+std::array<Point, 4> TextBox::Corners() const {
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double hw = width / 2, hh = height / 2;
+  // Along the street (c, s), across it (-s, c).
+  return {Point{centre.x - hw * c + hh * s, centre.y - hw * s - hh * c},
+          Point{centre.x + hw * c + hh * s, centre.y + hw * s - hh * c},
+          Point{centre.x + hw * c - hh * s, centre.y + hw * s + hh * c},
+          Point{centre.x - hw * c - hh * s, centre.y - hw * s + hh * c}};
+}
+
+Box TextBox::Bounds() const {
+  Box box;
+  for (const Point& p : Corners()) box.Add(p);
+  return box;
+}
+
+bool BoxesOverlap(const TextBox& a, const TextBox& b) {
+  return BoxGrid::Overlap(BoxGrid::Prepare(a), BoxGrid::Prepare(b));
+}
+
+BoxGrid::Prepared BoxGrid::Prepare(const TextBox& box) {
+  Prepared p;
+  p.corners = box.Corners();
+  const double c = std::cos(box.angle), s = std::sin(box.angle);
+  p.axes = {Point{c, s}, Point{-s, c}};
+  for (const Point& q : p.corners) p.bounds.Add(q);
+  return p;
+}
+
+bool BoxGrid::Overlap(const Prepared& a, const Prepared& b) {
+  if (!a.bounds.Overlaps(b.bounds)) return false;
+  for (const Point& axis : {a.axes[0], a.axes[1], b.axes[0], b.axes[1]}) {
+    if (SeparatedOn(a.corners, b.corners, axis)) return false;
+  }
+  return true;
+}
+
+BoxGrid::BoxGrid(const Box& area, double cellSize) : area_(area), cell_(std::max(cellSize, 1.0)) {
+  if (area_.empty) area_ = Box{0, 0, 1, 1, false};
+  const double widest = std::max(area_.Width(), area_.Height());
+  // Cells larger than asked where the area would need too many.
+  cell_ = std::max(cell_, widest / kMaxGridSide);
+  columns_ = std::clamp(static_cast<int>(std::ceil(area_.Width() / cell_)), 1, kMaxGridSide);
+  rows_ = std::clamp(static_cast<int>(std::ceil(area_.Height() / cell_)), 1, kMaxGridSide);
+  cells_.resize(static_cast<std::size_t>(columns_) * rows_);
+}
+
+template <typename Visit>
+bool BoxGrid::ForCells(const Box& bounds, Visit visit) const {
+  // NaN fails every comparison and lands in the first cell.
+  auto index = [this](double v, double least, int count) {
+    const double c = std::floor((v - least) / cell_);
+    if (!(c >= 0)) return 0;
+    return c >= count - 1 ? count - 1 : static_cast<int>(c);
+  };
+  const int c0 = index(bounds.xMin, area_.xMin, columns_), c1 = index(bounds.xMax, area_.xMin, columns_);
+  const int r0 = index(bounds.yMin, area_.yMin, rows_), r1 = index(bounds.yMax, area_.yMin, rows_);
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      if (visit(cells_[static_cast<std::size_t>(r) * columns_ + c], static_cast<std::size_t>(r) * columns_ + c))
+        return true;
+    }
+  }
+  return false;
+}
+
+void BoxGrid::Add(const TextBox& box) {
+  const int id = static_cast<int>(boxes_.size());
+  boxes_.push_back(Prepare(box));
+  seen_.push_back(0);
+  ForCells(boxes_.back().bounds, [&](const std::vector<int>&, std::size_t cell) {
+    cells_[cell].push_back(id);
+    return false;
+  });
+}
+
+std::vector<int> BoxGrid::Overlapping(const TextBox& box) const {
+  std::vector<int> found;
+  const Prepared query = Prepare(box);
+  ForCells(query.bounds, [&](const std::vector<int>& members, std::size_t) {
+    for (int id : members) {
+      if (Overlap(query, boxes_[id])) found.push_back(id);
+    }
+    return false;
+  });
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+bool BoxGrid::OverlapsAny(const TextBox& box) const {
+  const Prepared query = Prepare(box);
+  if (++query_ == 0) {  // wrapped: no box has been seen by this query
+    std::fill(seen_.begin(), seen_.end(), 0);
+    query_ = 1;
+  }
+  return ForCells(query.bounds, [&](const std::vector<int>& members, std::size_t) {
+    for (int id : members) {
+      if (seen_[id] == query_) continue;
+      seen_[id] = query_;
+      if (Overlap(query, boxes_[id])) return true;
+    }
+    return false;
+  });
+}
+
+}  // namespace streetmap
