@@ -36,13 +36,13 @@ enum class FeatureField {
 inline constexpr int kFeatureFieldCount = 10;
 inline constexpr int kBaseFieldCount = 5;  // the fields of every map
 
-struct FeatureFieldSpec {
+struct FeatureFieldEntry {
   FeatureField field;
   const char* name;       // the layer's field name
   const char* shortName;  // at most ten characters
   bool isInteger;         // otherwise text
 };
-inline constexpr std::array<FeatureFieldSpec, kFeatureFieldCount> kFeatureFields = {{
+inline constexpr std::array<FeatureFieldEntry, kFeatureFieldCount> kFeatureFields = {{
     {FeatureField::segment, "segment", "segment", true},
     {FeatureField::name, "name", "name", false},
     {FeatureField::nameIndex, "name_index", "name_index", true},

@@ -43,7 +43,7 @@ struct LayerOption {
 
 // A dBase field's width in bytes of UTF-8: a code page character takes up
 // to three.
-int DbaseFieldWidth(const FeatureFieldSpec& field) {
+int DbaseFieldWidth(const FeatureFieldEntry& field) {
   return field.field == FeatureField::name ? 3 * street::kNameMaxLength
          : field.field == FeatureField::zipCode ? 15
          : field.isInteger ? 11 : 6;
@@ -58,7 +58,7 @@ struct KnownDriver {
   const char* formatName = nullptr;       // for messages; null: the driver's name
   LayerOption layerOptions[2] = {};       // always given to CreateLayer
   bool shortFieldNames = false;           // the short names of kFeatureFields
-  int (*FieldWidth)(const FeatureFieldSpec&) = nullptr;  // null: GDAL's own widths
+  int (*FieldWidth)(const FeatureFieldEntry&) = nullptr;  // null: GDAL's own widths
   MapInfoPlace mapInfo = MapInfoPlace::metadata;
   bool needsFile = false;                 // cannot be streamed
   bool binary = true;                     // not for a terminal
@@ -509,7 +509,7 @@ constexpr int kListFieldWidth = 254;
 std::vector<LayerField> LayerFields(const LayerExport& request) {
   std::vector<LayerField> fields;
   auto base = [&](int i) {
-    const FeatureFieldSpec& entry = kFeatureFields[i];
+    const FeatureFieldEntry& entry = kFeatureFields[i];
     fields.push_back({entry.field, OwnField::none, entry.name, entry.shortName, entry.isInteger});
   };
   if (request.schema == LayerExport::Schema::roads) {
@@ -735,7 +735,7 @@ FieldValue ValueOf(OGRFeature& feature, int index) {
   return value;
 }
 
-int FieldIndex(OGRFeatureDefn& definition, const FeatureFieldSpec& fieldEntry) {
+int FieldIndex(OGRFeatureDefn& definition, const FeatureFieldEntry& fieldEntry) {
   int index = definition.GetFieldIndex(fieldEntry.name);
   return index >= 0 ? index : definition.GetFieldIndex(fieldEntry.shortName);
 }
@@ -747,7 +747,7 @@ bool ParseReal(const char* text, double& value) {
   return result.ec == std::errc() && result.ptr == end && result.ptr != text;
 }
 
-const FeatureFieldSpec& FieldEntryOf(FeatureField field) { return kFeatureFields[static_cast<int>(field)]; }
+const FeatureFieldEntry& FieldEntryOf(FeatureField field) { return kFeatureFields[static_cast<int>(field)]; }
 
 bool ReadMapInfoRow(GDALDataset& dataset, OGRLayer& layer, std::optional<MapInfoRow>& info,
                     std::string& error) {
