@@ -29,7 +29,7 @@ void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out) {
   }
   const std::string_view severity = diagnostic.severity == Severity::error ? kError : kWarning;
   end = std::copy(severity.begin(), severity.end(), end);
-  out.append(place, end);
+  out.append(place, static_cast<std::size_t>(end - place));
   out += diagnostic.message;
 }
 

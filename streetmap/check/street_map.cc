@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 #include "common/street_file_codec.h"
 #include "common/text_numbers.h"
@@ -18,6 +19,8 @@
 namespace streetmap {
 namespace {
 
+using namespace std::string_view_literals;
+
 // "(x, y)" appended, with no text made in between: a map may have
 // thousands of such faults.
 void AppendPoint(int16_t x, int16_t y, std::string& out) {
@@ -29,7 +32,7 @@ void AppendPoint(int16_t x, int16_t y, std::string& out) {
   *end++ = ' ';
   end = street::FormatInteger(y, 0, end);
   *end++ = ')';
-  out.append(text, end);
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string NameOf(const StreetMap& map, int entry) {
@@ -105,9 +108,9 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     std::string& message = diagnostic.message;
     message.clear();
     if (!text) {
-      message += "segment ";
+      message += "segment "sv;
       message += std::to_string(segment + 1);
-      message += ": ";
+      message += ": "sv;
     }
     return message;
   };
@@ -141,21 +144,21 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     int column = columns != nullptr ? (*columns)[fault.segment].coordinate[0] : 0;
     switch (fault.kind) {
       case MapFaultKind::zeroLength:
-        message += "zero-length segment: both ends are ";
+        message += "zero-length segment: both ends are "sv;
         AppendPoint(segment.coord1, segment.coord2, message);
         break;
       case MapFaultKind::duplicate:
-        message += "the same segment as ";
+        message += "the same segment as "sv;
         message += where(fault.other);
         break;
       case MapFaultKind::danglingEnd:
-        message += "end point ";
+        message += "end point "sv;
         if (fault.end == 1) {
           AppendPoint(segment.coord1, segment.coord2, message);
         } else {
           AppendPoint(segment.coord3, segment.coord4, message);
         }
-        message += " meets no other segment";
+        message += " meets no other segment"sv;
         if (columns != nullptr) column = (*columns)[fault.segment].coordinate[fault.end == 1 ? 0 : 2];
         break;
       case MapFaultKind::repeatedName: {
