@@ -24,15 +24,26 @@ uint32_t EndKey(const street::StreetSegment& segment, int end) {
 }
 
 // What was found for one segment; the faults are given out segment by
-// segment from these, so that they need no sorting.
+// segment from these, so that they need no sorting. Eight bytes: the
+// indexes of a segment table and a name table fit in 16 bits.
 struct SegmentFaults {
+  int16_t duplicateOf = -1;
+  int16_t repeatsEntry = -1;
   bool zeroLength = false;
-  int duplicateOf = -1;
   bool dangling[2] = {false, false};
-  int repeatsEntry = -1;
 };
+static_assert(street::kSegmentCapacity <= INT16_MAX && street::kNameCapacity <= INT16_MAX);
 
-void FindZeroLengthAndDuplicates(const street::SegmentTable& segments, std::vector<SegmentFaults>& found) {
+void FindZeroLength(const street::SegmentTable& segments, std::vector<SegmentFaults>& found) {
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    found[i].zeroLength = EndKey(segments.records[i], 1) == EndKey(segments.records[i], 2);
+  }
+}
+
+// After the zero-length segments and the dangling ends: a segment of some
+// length with an end that meets no other segment has no duplicate (its
+// duplicate would meet it there), so only the others are compared.
+void FindDuplicates(const street::SegmentTable& segments, std::vector<SegmentFaults>& found) {
   // Each segment as the pair of its end points, the smaller first, so that
   // both directions give the same key; sorted (stable), equal keys stand
   // together, the earliest segment first.
@@ -40,16 +51,16 @@ void FindZeroLengthAndDuplicates(const street::SegmentTable& segments, std::vect
   std::vector<std::pair<uint64_t, int>> keys;
   keys.reserve(found.size());
   for (int i = 0; i < count; ++i) {
+    if (!found[i].zeroLength && (found[i].dangling[0] || found[i].dangling[1])) continue;
     const uint32_t a = EndKey(segments.records[i], 1);
     const uint32_t b = EndKey(segments.records[i], 2);
-    found[i].zeroLength = a == b;
     keys.emplace_back((uint64_t{std::min(a, b)} << 32) | std::max(a, b), i);
   }
   StableRadixSort(keys, 64, [](const std::pair<uint64_t, int>& key) { return key.first; });
   for (std::size_t i = 0; i < keys.size();) {
     std::size_t next = i + 1;
     for (; next < keys.size() && keys[next].first == keys[i].first; ++next) {
-      found[keys[next].second].duplicateOf = keys[i].second;
+      found[keys[next].second].duplicateOf = static_cast<int16_t>(keys[i].second);
     }
     i = next;
   }
@@ -95,7 +106,7 @@ void FindRepeatedNames(const street::SegmentTable& segments, const street::NameT
     const std::string_view text = street::FieldText(names.entries[n], street::kNameEntrySize);
     auto [place, added] = latest.try_emplace(text, n);
     if (added) continue;
-    if (firstUse[n] >= 0) found[firstUse[n]].repeatsEntry = place->second;
+    if (firstUse[n] >= 0) found[firstUse[n]].repeatsEntry = static_cast<int16_t>(place->second);
     place->second = n;
   }
 }
@@ -107,8 +118,9 @@ namespace {
 std::vector<SegmentFaults> FindSegmentFaults(const street::SegmentTable& segments, const street::NameTable& names) {
   const int count = std::clamp(segments.lastSegment + 1, 0, street::kSegmentCapacity);
   std::vector<SegmentFaults> found(static_cast<std::size_t>(count));
-  FindZeroLengthAndDuplicates(segments, found);
+  FindZeroLength(segments, found);
   FindDanglingEnds(segments, found);
+  FindDuplicates(segments, found);
   FindRepeatedNames(segments, names, found);
   return found;
 }

@@ -64,12 +64,24 @@ void FindWords(std::string_view text, Span (&words)[5], std::size_t& nameStart) 
   nameStart = pos;
 }
 
+// The usual class word: one to three digits, no more than the highest
+// class number, and at most one class letter. Nothing of it is lost.
+bool IsPlainClassWord(std::string_view word) {
+  std::size_t digits = 0;
+  while (digits < word.size() && digits < 4 && word[digits] >= '0' && word[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 3 || IntegerValue(word.substr(0, digits)) > street::kClassNumberMax) return false;
+  if (word.size() == digits) return true;
+  const char c = word[digits];
+  return word.size() == digits + 1 && ((c >= 'a' && c <= 'j') || (c >= 'A' && c <= 'J'));
+}
+
 // What the class word gives and loses. `classBefore` and `classLine` are
 // the class number in force and the line that set it (0: none).
 // True when the word begins with a number, which sets the class from here on.
 bool CheckClassWord(std::string_view text, const Span& span, int classBefore, int classLine, int letterCode,
                     const Place& at) {
   const std::string_view word = span.Of(text);
+  if (IsPlainClassWord(word)) return true;
   std::size_t pos = 0, start = 0;
   auto taken = [&] {
     return "it takes class number " + std::to_string(classBefore & 0x7F) +
@@ -251,7 +263,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
   for (int k = 0; k < 4; ++k) {
     const std::size_t start = layout.coordinateStart[k];
     const std::size_t pos = layout.coordinateEnd[k];
-    columns.coordinate[k] = static_cast<int>(start) + 1;
+    columns.coordinate[k] = static_cast<uint8_t>(start + 1);
     // Four characters or fewer ("-999", "9999") are always in range.
     const int64_t value = pos - start <= 4 ? 0 : CoordinateValue(text.substr(start, pos - start));
     if (value < -32768 || value > 32767) {
@@ -266,7 +278,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
   }
 
   const std::size_t nameStart = layout.nameStart;
-  columns.name = static_cast<int>(nameStart) + 1;
+  columns.name = static_cast<uint8_t>(nameStart + 1);
   const Span classWord{layout.classStart, layout.classEnd};
   const bool classSet =
       CheckClassWord(text, classWord, classBefore, classLine, street::ClassLetter(parsed.segment.classBits), at);
@@ -287,8 +299,8 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
       }
     }
     CheckAddressPart(text.substr(bar + 1), bar + 1, layout.address, at);
-    columns.address = static_cast<int>(bar + 1 + layout.address.start[0]) + 1;
-    columns.zipCode = static_cast<int>(bar + 1 + layout.address.start[4]) + 1;
+    columns.address = static_cast<uint8_t>(bar + 1 + layout.address.start[0] + 1);
+    columns.zipCode = static_cast<uint8_t>(bar + 1 + layout.address.start[4] + 1);
   } else if (bars > 1) {
     at.Warn(bar, "the line holds " + std::to_string(bars) +
                      " bars: it has no address part, and the bars belong to the street name");
