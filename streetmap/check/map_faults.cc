@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "common/text_utils.h"
@@ -99,15 +99,20 @@ void FindRepeatedNames(const street::SegmentTable& segments, const street::NameT
     const int index = segments.records[i].nameIndex;
     if (index >= 0 && index < nameCount) firstUse[index] = i;
   }
-  // The latest earlier entry of each text.
-  std::unordered_map<std::string_view, int> latest;
-  latest.reserve(static_cast<std::size_t>(nameCount));
+  // The latest earlier entry of each text, in a table at most half full
+  // whose slots hold an entry, -1 when empty; a taken slot of another text
+  // passes the search on to the next.
+  std::size_t size = 16;
+  while (size < 2 * static_cast<std::size_t>(nameCount)) size *= 2;
+  std::vector<int16_t> latest(size, -1);
+  const std::hash<std::string_view> hash;
+  auto text = [&names](int entry) { return street::FieldText(names.entries[entry], street::kNameEntrySize); };
   for (int n = 0; n < nameCount; ++n) {
-    const std::string_view text = street::FieldText(names.entries[n], street::kNameEntrySize);
-    auto [place, added] = latest.try_emplace(text, n);
-    if (added) continue;
-    if (firstUse[n] >= 0) found[firstUse[n]].repeatsEntry = static_cast<int16_t>(place->second);
-    place->second = n;
+    const std::string_view name = text(n);
+    std::size_t slot = hash(name) & (size - 1);
+    while (latest[slot] >= 0 && text(latest[slot]) != name) slot = (slot + 1) & (size - 1);
+    if (latest[slot] >= 0 && firstUse[n] >= 0) found[firstUse[n]].repeatsEntry = latest[slot];
+    latest[slot] = static_cast<int16_t>(n);
   }
 }
 

@@ -35,6 +35,21 @@ void AppendPoint(int16_t x, int16_t y, std::string& out) {
   out.append(text, static_cast<std::size_t>(end - text));
 }
 
+// "end point (x, y) meets no other segment" appended in one piece: the
+// most common warning of all, one for each end of a map's loose segments.
+void AppendDanglingEnd(int16_t x, int16_t y, std::string& out) {
+  constexpr std::string_view kBefore = "end point (";
+  constexpr std::string_view kAfter = ") meets no other segment";
+  char text[kBefore.size() + 2 * 6 + 2 + kAfter.size()];
+  char* end = std::copy(kBefore.begin(), kBefore.end(), text);
+  end = street::FormatInteger(x, 0, end);
+  *end++ = ',';
+  *end++ = ' ';
+  end = street::FormatInteger(y, 0, end);
+  end = std::copy(kAfter.begin(), kAfter.end(), end);
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
 std::string NameOf(const StreetMap& map, int entry) {
   if (entry < 0 || entry >= map.NameCount()) return "\"\"";
   return QuotedMapText(street::FieldText(map.names->entries[entry], street::kNameEntrySize));
@@ -152,13 +167,11 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
         message += where(fault.other);
         break;
       case MapFaultKind::danglingEnd:
-        message += "end point "sv;
         if (fault.end == 1) {
-          AppendPoint(segment.coord1, segment.coord2, message);
+          AppendDanglingEnd(segment.coord1, segment.coord2, message);
         } else {
-          AppendPoint(segment.coord3, segment.coord4, message);
+          AppendDanglingEnd(segment.coord3, segment.coord4, message);
         }
-        message += " meets no other segment"sv;
         if (columns != nullptr) column = (*columns)[fault.segment].coordinate[fault.end == 1 ? 0 : 2];
         break;
       case MapFaultKind::repeatedName: {

@@ -161,6 +161,22 @@ int64_t CoordinateValue(std::string_view number) {
   return negative ? -value : value;
 }
 
+// Whether a coordinate's text (a minus sign or none, then digits) stands
+// for a value outside the 16-bit range; five digits, the usual case near
+// the ends of the range, are read without a loop.
+bool OutsideInt16(std::string_view number) {
+  const bool negative = number[0] == '-';
+  const std::size_t digits = number.size() - (negative ? 1 : 0);
+  if (digits < 5) return false;
+  if (digits > 5) {
+    const int64_t value = CoordinateValue(number);
+    return value < -32768 || value > 32767;
+  }
+  const char* d = number.data() + (negative ? 1 : 0);
+  const int value = (d[0] - '0') * 10000 + (d[1] - '0') * 1000 + (d[2] - '0') * 100 + (d[3] - '0') * 10 + (d[4] - '0');
+  return value > (negative ? 32768 : 32767);
+}
+
 void CheckAddressNumber(std::string_view word, std::size_t offset, const Place& at) {
   if (word.empty() || IsPlainNumber(word)) return;
   std::size_t pos = 0, start = 0;
@@ -264,10 +280,8 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
     const std::size_t start = layout.coordinateStart[k];
     const std::size_t pos = layout.coordinateEnd[k];
     columns.coordinate[k] = static_cast<uint8_t>(start + 1);
-    // Four characters or fewer ("-999", "9999") are always in range.
-    const int64_t value = pos - start <= 4 ? 0 : CoordinateValue(text.substr(start, pos - start));
-    if (value < -32768 || value > 32767) {
-      const int16_t stored = Low16(value);
+    if (OutsideInt16(text.substr(start, pos - start))) {
+      const int16_t stored = Low16(CoordinateValue(text.substr(start, pos - start)));
       at.Warn(start, "coordinate " + street::VisibleValue(text.substr(start, pos - start)) +
                          " is outside " + Int16Range() + " and becomes " + std::to_string(stored));
     }
