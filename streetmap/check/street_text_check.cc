@@ -472,10 +472,8 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
   map.lineNumbers.reserve(lines);
   columns.reserve(lines);
 
-  street::MemoryByteSource source(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  std::vector<uint8_t> chunk(street::kTransferBufferSize);
-  street::LineReader reader(chunk);
-  reader.Attach(source);
+  street::LineReader reader({});
+  reader.AttachMemory(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   LineChecker checker(text, reader, fileName, map, columns, report, cut);
   char line[street::kStreetLineBufferSize];
   street::ReadStreetText(reader, *map.segments, *map.names, checker, line);
