@@ -38,8 +38,18 @@ bool ReadOptionalInput(const std::string& path, std::optional<std::string>& byte
   return true;
 }
 
+namespace {
+
+// The diagnostics are written whenever this much has gathered.
+constexpr std::size_t kDiagnosticPiece = 65536;
+
+}  // namespace
+
 void DiagnosticPrinter::Print(const Diagnostic& diagnostic) {
   if (shown_ == Shown::errorsOnly && diagnostic.severity == Severity::warning) return;
+  // Room for a piece and the diagnostic that fills it, at once: a text
+  // grown by doubling would leave each smaller block behind, touched.
+  if (text_.capacity() < kDiagnosticPiece) text_.reserve(kDiagnosticPiece + 4096);
   if (warningsAreErrors_ && diagnostic.severity == Severity::warning) {
     Diagnostic asError = diagnostic;
     asError.severity = Severity::error;
@@ -48,7 +58,7 @@ void DiagnosticPrinter::Print(const Diagnostic& diagnostic) {
     AppendDiagnostic(diagnostic, text_);
   }
   text_ += '\n';
-  if (text_.size() >= 65536) Flush();
+  if (text_.size() >= kDiagnosticPiece) Flush();
 }
 
 DiagnosticList::Sink DiagnosticPrinter::Sink() {
