@@ -1,6 +1,7 @@
 #include "streetmap/check/diagnostics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "common/text_numbers.h"
@@ -27,8 +28,14 @@ void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out) {
       end = street::FormatInteger(diagnostic.column, 0, end);
     }
   }
-  const std::string_view severity = diagnostic.severity == Severity::error ? kError : kWarning;
-  end = std::copy(severity.begin(), severity.end(), end);
+  // Each word in a copy of its constant size.
+  if (diagnostic.severity == Severity::error) {
+    std::memcpy(end, kError.data(), kError.size());
+    end += kError.size();
+  } else {
+    std::memcpy(end, kWarning.data(), kWarning.size());
+    end += kWarning.size();
+  }
   out.append(place, static_cast<std::size_t>(end - place));
   out += diagnostic.message;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -41,12 +42,14 @@ void AppendDanglingEnd(int16_t x, int16_t y, std::string& out) {
   constexpr std::string_view kBefore = "end point (";
   constexpr std::string_view kAfter = ") meets no other segment";
   char text[kBefore.size() + 2 * 6 + 2 + kAfter.size()];
-  char* end = std::copy(kBefore.begin(), kBefore.end(), text);
-  end = street::FormatInteger(x, 0, end);
+  // Copies of a constant size, which the compiler writes as a few moves.
+  std::memcpy(text, kBefore.data(), kBefore.size());
+  char* end = street::FormatInteger(x, 0, text + kBefore.size());
   *end++ = ',';
   *end++ = ' ';
   end = street::FormatInteger(y, 0, end);
-  end = std::copy(kAfter.begin(), kAfter.end(), end);
+  std::memcpy(end, kAfter.data(), kAfter.size());
+  end += kAfter.size();
   out.append(text, static_cast<std::size_t>(end - text));
 }
 
