@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -64,11 +65,10 @@ int StreetNumbers(const street::NameTable& names, std::vector<int16_t>& street) 
   const int nameCount = std::clamp(names.lastName + 1, 0, street::kNameCapacity);
   auto text = [&names](int n) { return street::FieldText(names.entries[n], street::kNameEntrySize); };
   std::vector<std::pair<uint32_t, int16_t>> hashed(static_cast<std::size_t>(nameCount));
-  for (int n = 0; n < nameCount; ++n) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (char c : text(n)) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    hashed[n] = {hash, static_cast<int16_t>(n)};
-  }
+  // The library's hash of strings takes eight bytes a step (one that took
+  // a byte a step held up all the address checks); its low 32 bits do.
+  const std::hash<std::string_view> hashOf;
+  for (int n = 0; n < nameCount; ++n) hashed[n] = {static_cast<uint32_t>(hashOf(text(n))), static_cast<int16_t>(n)};
   StableRadixSort(hashed, 32, [](const std::pair<uint32_t, int16_t>& item) { return item.first; });
   street.assign(static_cast<std::size_t>(nameCount), -1);
   int16_t numbers = 0;
