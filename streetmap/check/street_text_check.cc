@@ -280,7 +280,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
     const std::size_t start = layout.coordinateStart[k];
     const std::size_t pos = layout.coordinateEnd[k];
     columns.coordinate[k] = static_cast<uint8_t>(start + 1);
-    if (OutsideInt16(text.substr(start, pos - start))) {
+    if ((layout.coordinatesToLookAt >> k & 1) != 0 && OutsideInt16(text.substr(start, pos - start))) {
       const int16_t stored = Low16(CoordinateValue(text.substr(start, pos - start)));
       at.Warn(start, "coordinate " + street::VisibleValue(text.substr(start, pos - start)) +
                          " is outside " + Int16Range() + " and becomes " + std::to_string(stored));
