@@ -228,10 +228,14 @@ StreetMap EmptyStreetMap() {
   return map;
 }
 
-StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
-                            const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
-                            DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
-                            AddressChecks addressChecks) {
+namespace {
+
+// ReadStreetTextMap; with `owned`, the text's own bytes, freed once the
+// lines are read.
+StreetMap ReadText(std::string_view streetText, const std::string& textFileName,
+                   const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                   DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
+                   AddressChecks addressChecks, std::string* owned) {
   StreetMap map = EmptyStreetMap();
   map.source = MapSourceKind::streetText;
   if (RefuseGisFile(streetText, textFileName, report)) return map;
@@ -248,6 +252,10 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
   std::vector<SegmentColumns> columns;
   DiagnosticList lines;
   CheckStreetText(streetText, textFileName, map, columns, lines, cut);
+  // Nothing after this looks at the text.
+  streetText = {};
+  std::string().swap(converted);
+  if (owned != nullptr) std::string().swap(*owned);
   // In line order: the line's own diagnostics, then the faults of the
   // whole map found at it. Both come in line order, so the faults go
   // straight through, each after the line diagnostics up to its line.
@@ -278,6 +286,25 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
   return map;
 }
 
+}  // namespace
+
+StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
+                            const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                            DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
+                            AddressChecks addressChecks) {
+  return ReadText(streetText, textFileName, mapInfoText, mapInfoFileName, report, cut, encoding, addressChecks,
+                  nullptr);
+}
+
+StreetMap ReadOwnedStreetTextMap(std::string streetText, const std::string& textFileName,
+                                 const std::optional<std::string_view>& mapInfoText,
+                                 const std::string& mapInfoFileName, DiagnosticList& report, LimitCut cut,
+                                 const StreetTextEncoding& encoding, AddressChecks addressChecks) {
+  const std::string_view text = streetText;
+  return ReadText(text, textFileName, mapInfoText, mapInfoFileName, report, cut, encoding, addressChecks,
+                  &streetText);
+}
+
 StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName, DiagnosticList& report,
                             AddressChecks addressChecks) {
   StreetMap map = EmptyStreetMap();
@@ -295,6 +322,15 @@ StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        AddressChecks addressChecks) {
   if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report, addressChecks);
   return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report, cut, encoding, addressChecks);
+}
+
+StreetMap ReadOwnedMapInput(std::string bytes, const std::string& fileName,
+                            const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                            DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
+                            AddressChecks addressChecks) {
+  if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report, addressChecks);
+  return ReadOwnedStreetTextMap(std::move(bytes), fileName, mapInfoText, mapInfoFileName, report, cut, encoding,
+                                addressChecks);
 }
 
 }  // namespace streetmap

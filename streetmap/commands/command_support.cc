@@ -89,11 +89,12 @@ std::optional<StreetMap> LoadMap(const std::string& path, const std::string& map
   outcome.read = true;
   std::optional<std::string_view> mapInfoText;
   if (mapInfo) mapInfoText = *mapInfo;
+  // The input is handed over: a street text's bytes are freed once read.
   StreetMap map = how.streetTextOnly
-                      ? ReadStreetTextMap(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding,
-                                          how.addressChecks)
-                      : ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding,
-                                     how.addressChecks);
+                      ? ReadOwnedStreetTextMap(std::move(bytes), path, mapInfoText, mapInfoPath, report, how.cut,
+                                               how.encoding, how.addressChecks)
+                      : ReadOwnedMapInput(std::move(bytes), path, mapInfoText, mapInfoPath, report, how.cut,
+                                          how.encoding, how.addressChecks);
   printer.Flush();
   outcome.errors = report.ErrorCount() + (how.strict ? report.WarningCount() : 0);
   outcome.warnings = how.strict ? 0 : report.WarningCount();
