@@ -206,7 +206,7 @@ void CheckAddressPart(std::string_view part, std::size_t partOffset, const stree
   for (int k = 0; k < 4; ++k) {
     const std::string_view word = words[k].Of(part);
     if (k % 2 == 0) {
-      CheckAddressNumber(word, offset(k), at);
+      if ((layout.numbersToLookAt >> (k / 2) & 1) != 0) CheckAddressNumber(word, offset(k), at);
     } else if (word.size() > street::kSuffixSize - 1) {
       at.Warn(offset(k), "suffix " + QuotedMapText(word) + " is cut to " +
                              QuotedMapText(word.substr(0, street::kSuffixSize - 1)));
