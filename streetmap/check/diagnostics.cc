@@ -15,11 +15,18 @@ constexpr std::string_view kWarning = ": warning: ";
 }  // namespace
 
 void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out) {
-  out += diagnostic.fileName;
-  // ":line:column: warning: " made in one piece: two numbers of at most 11
-  // characters and the longer of the two words fit well.
-  char place[48];
+  // "file:line:column: warning: " made in one piece, the file name in it
+  // when it is of a usual length: two numbers of at most 11 characters and
+  // the longer of the two words fit well behind it.
+  constexpr std::size_t kNameRoom = 80;
+  char place[kNameRoom + 48];
   char* end = place;
+  if (diagnostic.fileName.size() <= kNameRoom) {
+    std::memcpy(place, diagnostic.fileName.data(), diagnostic.fileName.size());
+    end += diagnostic.fileName.size();
+  } else {
+    out += diagnostic.fileName;
+  }
   if (diagnostic.line > 0) {
     *end++ = ':';
     end = street::FormatInteger(diagnostic.line, 0, end);

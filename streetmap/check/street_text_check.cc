@@ -68,8 +68,11 @@ void FindWords(std::string_view text, Span (&words)[5], std::size_t& nameStart) 
 // class number, and at most one class letter. Nothing of it is lost.
 bool IsPlainClassWord(std::string_view word) {
   std::size_t digits = 0;
-  while (digits < word.size() && digits < 4 && word[digits] >= '0' && word[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 3 || IntegerValue(word.substr(0, digits)) > street::kClassNumberMax) return false;
+  int value = 0;
+  for (; digits < word.size() && digits < 4 && word[digits] >= '0' && word[digits] <= '9'; ++digits) {
+    value = value * 10 + (word[digits] - '0');
+  }
+  if (digits == 0 || digits > 3 || value > street::kClassNumberMax) return false;
   if (word.size() == digits) return true;
   const char c = word[digits];
   return word.size() == digits + 1 && ((c >= 'a' && c <= 'j') || (c >= 'A' && c <= 'J'));
