@@ -32,17 +32,19 @@ bool IsFiveDigits(std::string_view zip) {
 
 // What was read of one segment's record, once, and what was found for it;
 // the faults are given out segment by segment from these.
+// 24 bytes: counts and indexes of segments fit in 16 bits.
 struct SegmentAddressFaults {
   uint64_t zipCode = 0;  // the zip code's bytes, the first highest (its text holds no zero byte)
+  int16_t againstCount = 0;  // > 0: against its chain, as many ranges the other way
+  int16_t againstOf = 0;
+  int16_t overlaps = -1;
   bool range = false;    // a record with information and a number that is not 0
   bool hasZipCode = false;
   bool fiveDigits = false;
   bool zeroLength = false;
   bool zipCodeFault = false;
-  int againstCount = 0;  // > 0: against its chain, as many ranges the other way
-  int againstOf = 0;
-  int overlaps = -1;
 };
+static_assert(street::kSegmentCapacity <= INT16_MAX);
 
 void ReadRecords(std::span<const street::AddressRecord> addresses, std::vector<SegmentAddressFaults>& found) {
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -206,8 +208,8 @@ void FindChainFaults(const street::SegmentTable& segments, const StreetGroups& g
     const int minority = rising > falling ? -1 : 1;
     for (int s : chain) {
       if (direction(s) != minority) continue;
-      found[s].againstCount = std::max(rising, falling);
-      found[s].againstOf = rising + falling;
+      found[s].againstCount = static_cast<int16_t>(std::max(rising, falling));
+      found[s].againstOf = static_cast<int16_t>(rising + falling);
     }
   }
 }
@@ -256,7 +258,7 @@ void FindOverlaps(const StreetGroups& groups, std::span<const street::AddressRec
                  low(ranges[i + 1]) < high(ranges[i])) {
         other = ranges[i + 1].segment;
       }
-      found[ranges[i].segment].overlaps = other;
+      found[ranges[i].segment].overlaps = static_cast<int16_t>(other);
       if (high(ranges[i]) > high(ranges[reach])) reach = i;
     }
   }
