@@ -64,7 +64,8 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
 
 // The same for a text handed over whole: its bytes are freed as soon as
 // its lines are read, so that the whole-map checks and what follows take
-// that memory instead of pages the system has to clear anew.
+// that memory instead of pages the system has to clear anew. The map
+// information text must be bytes of its own, not a part of this one.
 StreetMap ReadOwnedStreetTextMap(std::string streetText, const std::string& textFileName,
                                  const std::optional<std::string_view>& mapInfoText,
                                  const std::string& mapInfoFileName, DiagnosticList& report,
