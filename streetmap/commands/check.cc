@@ -8,6 +8,7 @@
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
 #include "streetmap/check/street_map.h"
+#include "streetmap/io/process_memory.h"
 
 namespace streetmap {
 namespace {
@@ -24,6 +25,9 @@ std::string Count(int count, const char* word) {
 }
 
 int RunCheck(const CheckOptions& options) {
+  // Freed blocks kept for later ones: the input's memory, freed once it is
+  // read, takes the whole-map checks and the output.
+  KeepFreedMemory();
   const TextEncoding encoding = OpenTextEncoding(options.encoding, options.encodingGiven);
   MapReading how;
   how.encoding = encoding.encoding;

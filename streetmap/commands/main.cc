@@ -10,7 +10,6 @@
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
 #include "streetmap/commands/help.h"
-#include "streetmap/io/process_memory.h"
 
 namespace streetmap {
 void SetUpBuildCommand(CLI::App* command, int& status);
@@ -78,7 +77,6 @@ int ReportParseError(CLI::App& program, const CLI::ParseError& error) {
 
 int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // a file past the size limit is a failed write, reported as such
-  streetmap::KeepFreedMemory();
 
   CLI::App program("Build, dump, check and describe street files.", "streetmap");
   streetmap::UseStreetmapHelp(program);

@@ -9,7 +9,7 @@ namespace streetmap {
 // Takes every block from the one heap and keeps what is freed there, so
 // that a block freed (an input read) is used again by a later one (the
 // output), instead of each large block being mapped and unmapped on its
-// own. Call once at start, before any large block.
+// own. Call once, before the large blocks of the run.
 void KeepFreedMemory();
 
 }  // namespace streetmap
