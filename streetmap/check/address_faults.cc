@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "common/text_utils.h"
-#include "streetmap/check/radix_sort.h"
 
 namespace streetmap {
 namespace {
@@ -60,32 +59,29 @@ void ReadRecords(std::span<const street::AddressRecord> addresses, std::vector<S
 }
 
 // One street number per name entry, entries of the same text sharing
-// one; gives how many streets there are. The entries are sorted by a hash
-// of their text (a comparison sort of the texts took longer than all the
-// other address checks), and the texts of one hash compared.
+// one; gives how many streets there are. The texts go into a table at
+// most half full, whose slots hold the first entry of each text (a
+// comparison sort of the texts took longer than all the other address
+// checks).
 int StreetNumbers(const street::NameTable& names, std::vector<int16_t>& street) {
   const int nameCount = std::clamp(names.lastName + 1, 0, street::kNameCapacity);
   auto text = [&names](int n) { return street::FieldText(names.entries[n], street::kNameEntrySize); };
-  std::vector<std::pair<uint32_t, int16_t>> hashed(static_cast<std::size_t>(nameCount));
-  // The library's hash of strings takes eight bytes a step (one that took
-  // a byte a step held up all the address checks); its low 32 bits do.
-  const std::hash<std::string_view> hashOf;
-  for (int n = 0; n < nameCount; ++n) hashed[n] = {static_cast<uint32_t>(hashOf(text(n))), static_cast<int16_t>(n)};
-  StableRadixSort(hashed, 32, [](const std::pair<uint32_t, int16_t>& item) { return item.first; });
   street.assign(static_cast<std::size_t>(nameCount), -1);
+  std::size_t size = 16;
+  while (size < 2 * static_cast<std::size_t>(nameCount)) size *= 2;
+  std::vector<int16_t> first(size, -1);
+  const std::hash<std::string_view> hashOf;
   int16_t numbers = 0;
-  for (std::size_t i = 0; i < hashed.size();) {
-    std::size_t next = i + 1;
-    while (next < hashed.size() && hashed[next].first == hashed[i].first) ++next;
-    // Each entry of the run takes the number of the first of its text.
-    for (std::size_t k = i; k < next; ++k) {
-      const int16_t entry = hashed[k].second;
-      for (std::size_t j = i; j < k && street[entry] < 0; ++j) {
-        if (text(hashed[j].second) == text(entry)) street[entry] = street[hashed[j].second];
-      }
-      if (street[entry] < 0) street[entry] = numbers++;
+  for (int n = 0; n < nameCount; ++n) {
+    const std::string_view name = text(n);
+    std::size_t slot = hashOf(name) & (size - 1);
+    while (first[slot] >= 0 && text(first[slot]) != name) slot = (slot + 1) & (size - 1);
+    if (first[slot] < 0) {
+      first[slot] = static_cast<int16_t>(n);
+      street[n] = numbers++;
+    } else {
+      street[n] = street[first[slot]];
     }
-    i = next;
   }
   return numbers;
 }
