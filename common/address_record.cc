@@ -18,12 +18,6 @@ void PutField(const char* field, std::size_t size, uint8_t* bytes) {
   }
 }
 
-int32_t WordNumber(std::string_view word) {
-  std::size_t pos = 0;
-  int32_t value = 0;
-  return ScanInt32(word, pos, value) ? value : 0;
-}
-
 // The field's text without whitespace, "." when nothing is left; gives its
 // length. Fields are at most 6 bytes wide.
 std::size_t PrintableText(const char* field, std::size_t size, char (&out)[8]) {
@@ -104,11 +98,28 @@ bool ReadAddressRecordAt(std::span<const uint8_t> tail, int index, AddressRecord
 
 AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record, AddressPartLayout* layout) {
   // The five words in one walk; all are checked before the record changes.
+  // The numbers are read in the same walk, as ScanInt32 reads a word: a
+  // minus sign or none, then the digits up to the first other character
+  // (none: 0), their low 32 bits.
   std::string_view words[5];
+  int32_t numbers[2] = {0, 0};
+  uint8_t toLookAt = 0;
   std::size_t pos = 0;
   for (int k = 0; k < 5; ++k) {
     while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
     const std::size_t start = pos;
+    if (k == 0 || k == 2) {
+      const bool negative = pos < text.size() && text[pos] == '-';
+      if (negative) ++pos;
+      const std::size_t digits = pos;
+      uint32_t value = 0;
+      for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+        value = value * 10u + static_cast<uint32_t>(text[pos] - '0');
+      }
+      if (pos > digits) numbers[k / 2] = static_cast<int32_t>(negative ? 0u - value : value);
+      const bool plain = pos > digits && pos - digits <= 9 && (pos == text.size() || IsWhitespace(text[pos]));
+      if (!plain) toLookAt |= static_cast<uint8_t>(1 << (k / 2));
+    }
     while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
     words[k] = text.substr(start, pos - start);
     if (words[k].size() > kAddressWordMaxLength) return AddressPartResult::wordTooLong;
@@ -117,9 +128,10 @@ AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record,
       layout->end[k] = static_cast<uint16_t>(pos);
     }
   }
-  record.firstAddress = WordNumber(words[0]);
+  if (layout != nullptr) layout->numbersToLookAt = toLookAt;
+  record.firstAddress = numbers[0];
   CopyToField(words[1], record.firstSuffix, kSuffixSize);
-  record.secondAddress = WordNumber(words[2]);
+  record.secondAddress = numbers[1];
   CopyToField(words[3], record.secondSuffix, kSuffixSize);
   CopyToField(words[4], record.zipCode, kZipCodeSize);
   return AddressPartResult::ok;

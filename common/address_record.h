@@ -56,6 +56,10 @@ enum class AddressPartResult { ok, wordTooLong };
 struct AddressPartLayout {
   uint16_t start[5];
   uint16_t end[5];
+  // Bit 0 for the first address number, bit 1 for the second: set unless
+  // the word is a minus sign or none and one to nine digits, a number that
+  // the record holds as it stands.
+  uint8_t numbersToLookAt;
 };
 
 // Fills a record from the text behind the bar: number, suffix, number,

@@ -6,7 +6,19 @@ namespace street {
 
 void LineReader::Attach(ByteSource& source) {
   source_ = &source;
+  bytes_ = buffer_.data();
+  inMemory_ = false;
   bytesInBuffer_ = 0;
+  nextByte_ = 0;
+  ended_ = false;
+  offset_ = lineStart_ = 0;
+}
+
+void LineReader::AttachMemory(std::span<const uint8_t> bytes) {
+  source_ = nullptr;
+  bytes_ = bytes.data();
+  inMemory_ = true;
+  bytesInBuffer_ = bytes.size();
   nextByte_ = 0;
   ended_ = false;
   offset_ = lineStart_ = 0;
@@ -14,12 +26,18 @@ void LineReader::Attach(ByteSource& source) {
 
 void LineReader::Detach() {
   source_ = nullptr;
+  inMemory_ = false;
   bytesInBuffer_ = nextByte_ = 0;
 }
 
 int64_t LineReader::Refill() {
+  if (inMemory_) {
+    bytesInBuffer_ = nextByte_ = 0;
+    return 0;
+  }
   const int64_t got =
       source_ == nullptr || buffer_.empty() ? -1 : source_->Read(buffer_.data(), static_cast<int64_t>(buffer_.size()));
+  bytes_ = buffer_.data();
   bytesInBuffer_ = got > 0 ? static_cast<std::size_t>(got) : 0;
   nextByte_ = 0;
   return got;
@@ -28,7 +46,7 @@ int64_t LineReader::Refill() {
 void LineReader::SkipLine() {
   for (;;) {
     if (nextByte_ >= bytesInBuffer_ && Refill() <= 0) return;
-    const uint8_t* start = buffer_.data() + nextByte_;
+    const uint8_t* start = bytes_ + nextByte_;
     const std::size_t available = bytesInBuffer_ - nextByte_;
     const void* lineFeed = std::memchr(start, '\n', available);
     if (lineFeed != nullptr) {
@@ -57,7 +75,7 @@ LineStatus LineReader::ReadLine(char* line, std::size_t size, LongLine longLine)
     }
     // The bytes up to the next LF, or to the end of what was read, go in one
     // copy; what does not fit in size - 1 bytes is passed over.
-    const uint8_t* start = buffer_.data() + nextByte_;
+    const uint8_t* start = bytes_ + nextByte_;
     const std::size_t available = bytesInBuffer_ - nextByte_;
     const void* lineFeed = std::memchr(start, '\n', available);
     const std::size_t take =

@@ -32,6 +32,10 @@ class LineReader {
   // Starts reading `source` with an empty buffer: nothing left from an
   // earlier text can show in this one.
   void Attach(ByteSource& source);
+  // Starts reading a text that is in memory whole, in place: the lines are
+  // copied from `bytes` themselves, through no chunk. The bytes belong to
+  // the caller and must outlive the reading.
+  void AttachMemory(std::span<const uint8_t> bytes);
   // Forgets the source; the caller closes it.
   void Detach();
 
@@ -65,6 +69,10 @@ class LineReader {
 
   std::span<uint8_t> buffer_;
   ByteSource* source_ = nullptr;
+  // The bytes read and not yet handed out: the buffer's, or the text in
+  // memory (then no source, and nothing to refill).
+  const uint8_t* bytes_ = nullptr;
+  bool inMemory_ = false;
   std::size_t bytesInBuffer_ = 0;
   std::size_t nextByte_ = 0;
   bool ended_ = false;  // a line ran on past kLongestSkip

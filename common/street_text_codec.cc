@@ -44,8 +44,15 @@ LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   for (int k = 0; k < 4; ++k) {
     SkipWhitespace(text, pos);
     layout.coordinateStart[k] = static_cast<uint16_t>(pos);
-    if (!ScanInt16(text, pos, coords[k])) return LineError::badLine;
+    uint32_t bits = 0;
+    if (!detail::ScanInteger(text, pos, bits)) return LineError::badLine;
+    coords[k] = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFFu));
     layout.coordinateEnd[k] = static_cast<uint16_t>(pos);
+    // Nine characters or fewer hold their value in 32 bits; the test has
+    // no branch, so the usual line costs nothing more.
+    const bool longText = pos - layout.coordinateStart[k] > 9;
+    const bool outside = bits + 32768u > 65535u;  // two's complement: -32768..32767 is 0..65535 here
+    layout.coordinatesToLookAt |= static_cast<uint8_t>((longText | outside) << k);
     if (pos < text.size() && !IsWhitespace(text[pos])) numbersAreWords = false;
   }
   out.segment.coord1 = coords[0];

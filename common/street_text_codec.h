@@ -31,6 +31,9 @@ enum class LineError { none, badLine, classWordTooLong, addressWordTooLong, name
 struct StreetLineLayout {
   uint16_t coordinateStart[4];  // each number's sign or first digit
   uint16_t coordinateEnd[4];    // just after its last digit
+  // Bit k set: coordinate k + 1 may lie outside the 16-bit range (it does,
+  // or its text is too long to tell from 32 bits); clear: it lies within.
+  uint8_t coordinatesToLookAt;
   uint16_t classStart, classEnd;
   uint16_t nameStart;
   int16_t bar;  // the single bar, -1 for none (none, or more than one)

@@ -54,37 +54,6 @@ bool ScanReal(std::string_view text, std::size_t& pos, double& value) {
   return true;
 }
 
-char* FormatInteger(int32_t value, int width, char* out) {
-  static constexpr uint32_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                              100000, 1000000, 10000000, 100000000, 1000000000};
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  int count = 1;
-  while (count < 10 && magnitude >= kPowersOfTen[count]) ++count;
-  for (int length = count + (value < 0 ? 1 : 0); length < width; ++length) *out++ = ' ';
-  if (value < 0) *out++ = '-';
-  // The digits go straight to their places, from the lowest up, two at a time.
-  char* const end = out + count;
-  char* digit = end;
-  while (magnitude >= 100) {
-    const uint32_t pair = magnitude % 100u;
-    magnitude /= 100u;
-    digit -= 2;
-    digit[0] = kPairs[2 * pair];
-    digit[1] = kPairs[2 * pair + 1];
-  }
-  if (magnitude >= 10) {
-    digit[-2] = kPairs[2 * magnitude];
-    digit[-1] = kPairs[2 * magnitude + 1];
-  } else {
-    digit[-1] = static_cast<char>('0' + magnitude);
-  }
-  return end;
-}
-
 double ConvertReal(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <tuple>
 #include <utility>
 
 #include "common/text_utils.h"
-#include "streetmap/check/radix_sort.h"
 
 namespace streetmap {
 namespace {
@@ -31,17 +31,19 @@ bool IsFiveDigits(std::string_view zip) {
 
 // What was read of one segment's record, once, and what was found for it;
 // the faults are given out segment by segment from these.
+// 24 bytes: counts and indexes of segments fit in 16 bits.
 struct SegmentAddressFaults {
   uint64_t zipCode = 0;  // the zip code's bytes, the first highest (its text holds no zero byte)
+  int16_t againstCount = 0;  // > 0: against its chain, as many ranges the other way
+  int16_t againstOf = 0;
+  int16_t overlaps = -1;
   bool range = false;    // a record with information and a number that is not 0
   bool hasZipCode = false;
   bool fiveDigits = false;
   bool zeroLength = false;
   bool zipCodeFault = false;
-  int againstCount = 0;  // > 0: against its chain, as many ranges the other way
-  int againstOf = 0;
-  int overlaps = -1;
 };
+static_assert(street::kSegmentCapacity <= INT16_MAX);
 
 void ReadRecords(std::span<const street::AddressRecord> addresses, std::vector<SegmentAddressFaults>& found) {
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -57,33 +59,29 @@ void ReadRecords(std::span<const street::AddressRecord> addresses, std::vector<S
 }
 
 // One street number per name entry, entries of the same text sharing
-// one; gives how many streets there are. The entries are sorted by a hash
-// of their text (a comparison sort of the texts took longer than all the
-// other address checks), and the texts of one hash compared.
+// one; gives how many streets there are. The texts go into a table at
+// most half full, whose slots hold the first entry of each text (a
+// comparison sort of the texts took longer than all the other address
+// checks).
 int StreetNumbers(const street::NameTable& names, std::vector<int16_t>& street) {
   const int nameCount = std::clamp(names.lastName + 1, 0, street::kNameCapacity);
   auto text = [&names](int n) { return street::FieldText(names.entries[n], street::kNameEntrySize); };
-  std::vector<std::pair<uint32_t, int16_t>> hashed(static_cast<std::size_t>(nameCount));
-  for (int n = 0; n < nameCount; ++n) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (char c : text(n)) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    hashed[n] = {hash, static_cast<int16_t>(n)};
-  }
-  StableRadixSort(hashed, 32, [](const std::pair<uint32_t, int16_t>& item) { return item.first; });
   street.assign(static_cast<std::size_t>(nameCount), -1);
+  std::size_t size = 16;
+  while (size < 2 * static_cast<std::size_t>(nameCount)) size *= 2;
+  std::vector<int16_t> first(size, -1);
+  const std::hash<std::string_view> hashOf;
   int16_t numbers = 0;
-  for (std::size_t i = 0; i < hashed.size();) {
-    std::size_t next = i + 1;
-    while (next < hashed.size() && hashed[next].first == hashed[i].first) ++next;
-    // Each entry of the run takes the number of the first of its text.
-    for (std::size_t k = i; k < next; ++k) {
-      const int16_t entry = hashed[k].second;
-      for (std::size_t j = i; j < k && street[entry] < 0; ++j) {
-        if (text(hashed[j].second) == text(entry)) street[entry] = street[hashed[j].second];
-      }
-      if (street[entry] < 0) street[entry] = numbers++;
+  for (int n = 0; n < nameCount; ++n) {
+    const std::string_view name = text(n);
+    std::size_t slot = hashOf(name) & (size - 1);
+    while (first[slot] >= 0 && text(first[slot]) != name) slot = (slot + 1) & (size - 1);
+    if (first[slot] < 0) {
+      first[slot] = static_cast<int16_t>(n);
+      street[n] = numbers++;
+    } else {
+      street[n] = street[first[slot]];
     }
-    i = next;
   }
   return numbers;
 }
@@ -206,8 +204,8 @@ void FindChainFaults(const street::SegmentTable& segments, const StreetGroups& g
     const int minority = rising > falling ? -1 : 1;
     for (int s : chain) {
       if (direction(s) != minority) continue;
-      found[s].againstCount = std::max(rising, falling);
-      found[s].againstOf = rising + falling;
+      found[s].againstCount = static_cast<int16_t>(std::max(rising, falling));
+      found[s].againstOf = static_cast<int16_t>(rising + falling);
     }
   }
 }
@@ -256,7 +254,7 @@ void FindOverlaps(const StreetGroups& groups, std::span<const street::AddressRec
                  low(ranges[i + 1]) < high(ranges[i])) {
         other = ranges[i + 1].segment;
       }
-      found[ranges[i].segment].overlaps = other;
+      found[ranges[i].segment].overlaps = static_cast<int16_t>(other);
       if (high(ranges[i]) > high(ranges[reach])) reach = i;
     }
   }

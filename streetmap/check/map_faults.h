@@ -1,6 +1,7 @@
 #pragma once
 // The faults of a map as a whole that a map maintainer wants to see:
-// found in O(n log n) over the segment table, never by comparing every pair.
+// found over the segment table in about linear time (sorts by whole-number
+// keys, tables at most half full), never by comparing every pair.
 
 #include <functional>
 #include <vector>

@@ -15,6 +15,7 @@ namespace streetmap {
 // whole plane, took a third of the whole-map checks.)
 template <typename Item, typename Key>
 void StableRadixSort(std::vector<Item>& items, int keyBits, Key key) {
+  if (items.size() < 2) return;
   constexpr int kDigitBits = 11;
   constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
   std::vector<Item> sorted(items.size());

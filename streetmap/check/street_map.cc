@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "common/street_file_codec.h"
 #include "common/text_numbers.h"
@@ -18,6 +20,8 @@
 namespace streetmap {
 namespace {
 
+using namespace std::string_view_literals;
+
 // "(x, y)" appended, with no text made in between: a map may have
 // thousands of such faults.
 void AppendPoint(int16_t x, int16_t y, std::string& out) {
@@ -29,7 +33,24 @@ void AppendPoint(int16_t x, int16_t y, std::string& out) {
   *end++ = ' ';
   end = street::FormatInteger(y, 0, end);
   *end++ = ')';
-  out.append(text, end);
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
+// "end point (x, y) meets no other segment" appended in one piece: the
+// most common warning of all, one for each end of a map's loose segments.
+void AppendDanglingEnd(int16_t x, int16_t y, std::string& out) {
+  constexpr std::string_view kBefore = "end point (";
+  constexpr std::string_view kAfter = ") meets no other segment";
+  char text[kBefore.size() + 2 * 6 + 2 + kAfter.size()];
+  // Copies of a constant size, which the compiler writes as a few moves.
+  std::memcpy(text, kBefore.data(), kBefore.size());
+  char* end = street::FormatInteger(x, 0, text + kBefore.size());
+  *end++ = ',';
+  *end++ = ' ';
+  end = street::FormatInteger(y, 0, end);
+  std::memcpy(end, kAfter.data(), kAfter.size());
+  end += kAfter.size();
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string NameOf(const StreetMap& map, int entry) {
@@ -105,9 +126,9 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     std::string& message = diagnostic.message;
     message.clear();
     if (!text) {
-      message += "segment ";
+      message += "segment "sv;
       message += std::to_string(segment + 1);
-      message += ": ";
+      message += ": "sv;
     }
     return message;
   };
@@ -141,21 +162,19 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     int column = columns != nullptr ? (*columns)[fault.segment].coordinate[0] : 0;
     switch (fault.kind) {
       case MapFaultKind::zeroLength:
-        message += "zero-length segment: both ends are ";
+        message += "zero-length segment: both ends are "sv;
         AppendPoint(segment.coord1, segment.coord2, message);
         break;
       case MapFaultKind::duplicate:
-        message += "the same segment as ";
+        message += "the same segment as "sv;
         message += where(fault.other);
         break;
       case MapFaultKind::danglingEnd:
-        message += "end point ";
         if (fault.end == 1) {
-          AppendPoint(segment.coord1, segment.coord2, message);
+          AppendDanglingEnd(segment.coord1, segment.coord2, message);
         } else {
-          AppendPoint(segment.coord3, segment.coord4, message);
+          AppendDanglingEnd(segment.coord3, segment.coord4, message);
         }
-        message += " meets no other segment";
         if (columns != nullptr) column = (*columns)[fault.segment].coordinate[fault.end == 1 ? 0 : 2];
         break;
       case MapFaultKind::repeatedName: {
@@ -209,10 +228,14 @@ StreetMap EmptyStreetMap() {
   return map;
 }
 
-StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
-                            const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
-                            DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
-                            AddressChecks addressChecks) {
+namespace {
+
+// ReadStreetTextMap; with `owned`, the text's own bytes, freed once the
+// lines are read.
+StreetMap ReadText(std::string_view streetText, const std::string& textFileName,
+                   const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                   DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
+                   AddressChecks addressChecks, std::string* owned) {
   StreetMap map = EmptyStreetMap();
   map.source = MapSourceKind::streetText;
   if (RefuseGisFile(streetText, textFileName, report)) return map;
@@ -229,6 +252,10 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
   std::vector<SegmentColumns> columns;
   DiagnosticList lines;
   CheckStreetText(streetText, textFileName, map, columns, lines, cut);
+  // Nothing after this looks at the text.
+  streetText = {};
+  std::string().swap(converted);
+  if (owned != nullptr) std::string().swap(*owned);
   // In line order: the line's own diagnostics, then the faults of the
   // whole map found at it. Both come in line order, so the faults go
   // straight through, each after the line diagnostics up to its line.
@@ -259,6 +286,25 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
   return map;
 }
 
+}  // namespace
+
+StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& textFileName,
+                            const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                            DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
+                            AddressChecks addressChecks) {
+  return ReadText(streetText, textFileName, mapInfoText, mapInfoFileName, report, cut, encoding, addressChecks,
+                  nullptr);
+}
+
+StreetMap ReadOwnedStreetTextMap(std::string streetText, const std::string& textFileName,
+                                 const std::optional<std::string_view>& mapInfoText,
+                                 const std::string& mapInfoFileName, DiagnosticList& report, LimitCut cut,
+                                 const StreetTextEncoding& encoding, AddressChecks addressChecks) {
+  const std::string_view text = streetText;
+  return ReadText(text, textFileName, mapInfoText, mapInfoFileName, report, cut, encoding, addressChecks,
+                  &streetText);
+}
+
 StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName, DiagnosticList& report,
                             AddressChecks addressChecks) {
   StreetMap map = EmptyStreetMap();
@@ -276,6 +322,15 @@ StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        AddressChecks addressChecks) {
   if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report, addressChecks);
   return ReadStreetTextMap(bytes, fileName, mapInfoText, mapInfoFileName, report, cut, encoding, addressChecks);
+}
+
+StreetMap ReadOwnedMapInput(std::string bytes, const std::string& fileName,
+                            const std::optional<std::string_view>& mapInfoText, const std::string& mapInfoFileName,
+                            DiagnosticList& report, LimitCut cut, const StreetTextEncoding& encoding,
+                            AddressChecks addressChecks) {
+  if (IsStreetFile(bytes)) return ReadStreetFileMap(bytes, fileName, report, addressChecks);
+  return ReadOwnedStreetTextMap(std::move(bytes), fileName, mapInfoText, mapInfoFileName, report, cut, encoding,
+                                addressChecks);
 }
 
 }  // namespace streetmap

@@ -62,6 +62,16 @@ StreetMap ReadStreetTextMap(std::string_view streetText, const std::string& text
                             LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {},
                             AddressChecks addressChecks = AddressChecks::skip);
 
+// The same for a text handed over whole: its bytes are freed as soon as
+// its lines are read, so that the whole-map checks and what follows take
+// that memory instead of pages the system has to clear anew. The map
+// information text must be bytes of its own, not a part of this one.
+StreetMap ReadOwnedStreetTextMap(std::string streetText, const std::string& textFileName,
+                                 const std::optional<std::string_view>& mapInfoText,
+                                 const std::string& mapInfoFileName, DiagnosticList& report,
+                                 LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {},
+                                 AddressChecks addressChecks = AddressChecks::skip);
+
 // Reads a street file's bytes (version 1.0 or 2.0) into a map, the address
 // tail included. Errors are what mapdump refuses; warnings what it changes.
 StreetMap ReadStreetFileMap(std::string_view bytes, const std::string& fileName,
@@ -81,5 +91,12 @@ StreetMap ReadMapInput(std::string_view bytes, const std::string& fileName,
                        const std::string& mapInfoFileName, DiagnosticList& report,
                        LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {},
                        AddressChecks addressChecks = AddressChecks::skip);
+// The same with the bytes handed over; a street text's are freed as
+// ReadOwnedStreetTextMap frees them.
+StreetMap ReadOwnedMapInput(std::string bytes, const std::string& fileName,
+                            const std::optional<std::string_view>& mapInfoText,
+                            const std::string& mapInfoFileName, DiagnosticList& report,
+                            LimitCut cut = LimitCut::refuse, const StreetTextEncoding& encoding = {},
+                            AddressChecks addressChecks = AddressChecks::skip);
 
 }  // namespace streetmap

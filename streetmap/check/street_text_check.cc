@@ -64,12 +64,27 @@ void FindWords(std::string_view text, Span (&words)[5], std::size_t& nameStart) 
   nameStart = pos;
 }
 
+// The usual class word: one to three digits, no more than the highest
+// class number, and at most one class letter. Nothing of it is lost.
+bool IsPlainClassWord(std::string_view word) {
+  std::size_t digits = 0;
+  int value = 0;
+  for (; digits < word.size() && digits < 4 && word[digits] >= '0' && word[digits] <= '9'; ++digits) {
+    value = value * 10 + (word[digits] - '0');
+  }
+  if (digits == 0 || digits > 3 || value > street::kClassNumberMax) return false;
+  if (word.size() == digits) return true;
+  const char c = word[digits];
+  return word.size() == digits + 1 && ((c >= 'a' && c <= 'j') || (c >= 'A' && c <= 'J'));
+}
+
 // What the class word gives and loses. `classBefore` and `classLine` are
 // the class number in force and the line that set it (0: none).
 // True when the word begins with a number, which sets the class from here on.
 bool CheckClassWord(std::string_view text, const Span& span, int classBefore, int classLine, int letterCode,
                     const Place& at) {
   const std::string_view word = span.Of(text);
+  if (IsPlainClassWord(word)) return true;
   std::size_t pos = 0, start = 0;
   auto taken = [&] {
     return "it takes class number " + std::to_string(classBefore & 0x7F) +
@@ -149,6 +164,22 @@ int64_t CoordinateValue(std::string_view number) {
   return negative ? -value : value;
 }
 
+// Whether a coordinate's text (a minus sign or none, then digits) stands
+// for a value outside the 16-bit range; five digits, the usual case near
+// the ends of the range, are read without a loop.
+bool OutsideInt16(std::string_view number) {
+  const bool negative = number[0] == '-';
+  const std::size_t digits = number.size() - (negative ? 1 : 0);
+  if (digits < 5) return false;
+  if (digits > 5) {
+    const int64_t value = CoordinateValue(number);
+    return value < -32768 || value > 32767;
+  }
+  const char* d = number.data() + (negative ? 1 : 0);
+  const int value = (d[0] - '0') * 10000 + (d[1] - '0') * 1000 + (d[2] - '0') * 100 + (d[3] - '0') * 10 + (d[4] - '0');
+  return value > (negative ? 32768 : 32767);
+}
+
 void CheckAddressNumber(std::string_view word, std::size_t offset, const Place& at) {
   if (word.empty() || IsPlainNumber(word)) return;
   std::size_t pos = 0, start = 0;
@@ -178,7 +209,7 @@ void CheckAddressPart(std::string_view part, std::size_t partOffset, const stree
   for (int k = 0; k < 4; ++k) {
     const std::string_view word = words[k].Of(part);
     if (k % 2 == 0) {
-      CheckAddressNumber(word, offset(k), at);
+      if ((layout.numbersToLookAt >> (k / 2) & 1) != 0) CheckAddressNumber(word, offset(k), at);
     } else if (word.size() > street::kSuffixSize - 1) {
       at.Warn(offset(k), "suffix " + QuotedMapText(word) + " is cut to " +
                              QuotedMapText(word.substr(0, street::kSuffixSize - 1)));
@@ -251,11 +282,9 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
   for (int k = 0; k < 4; ++k) {
     const std::size_t start = layout.coordinateStart[k];
     const std::size_t pos = layout.coordinateEnd[k];
-    columns.coordinate[k] = static_cast<int>(start) + 1;
-    // Four characters or fewer ("-999", "9999") are always in range.
-    const int64_t value = pos - start <= 4 ? 0 : CoordinateValue(text.substr(start, pos - start));
-    if (value < -32768 || value > 32767) {
-      const int16_t stored = Low16(value);
+    columns.coordinate[k] = static_cast<uint8_t>(start + 1);
+    if ((layout.coordinatesToLookAt >> k & 1) != 0 && OutsideInt16(text.substr(start, pos - start))) {
+      const int16_t stored = Low16(CoordinateValue(text.substr(start, pos - start)));
       at.Warn(start, "coordinate " + street::VisibleValue(text.substr(start, pos - start)) +
                          " is outside " + Int16Range() + " and becomes " + std::to_string(stored));
     }
@@ -266,7 +295,7 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
   }
 
   const std::size_t nameStart = layout.nameStart;
-  columns.name = static_cast<int>(nameStart) + 1;
+  columns.name = static_cast<uint8_t>(nameStart + 1);
   const Span classWord{layout.classStart, layout.classEnd};
   const bool classSet =
       CheckClassWord(text, classWord, classBefore, classLine, street::ClassLetter(parsed.segment.classBits), at);
@@ -287,8 +316,8 @@ bool CheckTakenLine(std::string_view text, const street::StreetLine& parsed, int
       }
     }
     CheckAddressPart(text.substr(bar + 1), bar + 1, layout.address, at);
-    columns.address = static_cast<int>(bar + 1 + layout.address.start[0]) + 1;
-    columns.zipCode = static_cast<int>(bar + 1 + layout.address.start[4]) + 1;
+    columns.address = static_cast<uint8_t>(bar + 1 + layout.address.start[0] + 1);
+    columns.zipCode = static_cast<uint8_t>(bar + 1 + layout.address.start[4] + 1);
   } else if (bars > 1) {
     at.Warn(bar, "the line holds " + std::to_string(bars) +
                      " bars: it has no address part, and the bars belong to the street name");
@@ -446,10 +475,8 @@ void CheckStreetText(std::string_view text, const std::string& fileName, StreetM
   map.lineNumbers.reserve(lines);
   columns.reserve(lines);
 
-  street::MemoryByteSource source(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  std::vector<uint8_t> chunk(street::kTransferBufferSize);
-  street::LineReader reader(chunk);
-  reader.Attach(source);
+  street::LineReader reader({});
+  reader.AttachMemory(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   LineChecker checker(text, reader, fileName, map, columns, report, cut);
   char line[street::kStreetLineBufferSize];
   street::ReadStreetText(reader, *map.segments, *map.names, checker, line);

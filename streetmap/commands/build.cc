@@ -12,6 +12,7 @@
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
 #include "streetmap/check/street_map.h"
+#include "streetmap/io/process_memory.h"
 
 namespace streetmap {
 namespace {
@@ -28,6 +29,9 @@ struct BuildOptions {
 };
 
 int RunBuild(const BuildOptions& options) {
+  // Freed blocks kept for later ones: the input's memory, freed once it is
+  // read, takes the whole-map checks and the output.
+  KeepFreedMemory();
   std::vector<std::string> inputs = {options.input};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
   const TextEncoding encoding = OpenTextEncoding(options.encoding, options.encodingGiven);

@@ -10,6 +10,7 @@
 #include "streetmap/commands/commands.h"
 #include "streetmap/check/street_map.h"
 #include "streetmap/tiles/tile_set.h"
+#include "streetmap/io/process_memory.h"
 
 namespace streetmap {
 namespace {
@@ -52,6 +53,9 @@ int RunCheck(const CheckOptions& options) {
     if (!options.mapInfo.empty()) UsageError("--map-info: a tile directory's tiles are street files, which hold theirs");
     return RunCheckTiles(options);
   }
+  // Freed blocks kept for later ones: the input's memory, freed once it is
+  // read, takes the whole-map checks and the output.
+  KeepFreedMemory();
   const TextEncoding encoding = OpenTextEncoding(options.encoding, options.encodingGiven);
   MapReading how;
   how.encoding = encoding.encoding;

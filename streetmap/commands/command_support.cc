@@ -38,8 +38,18 @@ bool ReadOptionalInput(const std::string& path, std::optional<std::string>& byte
   return true;
 }
 
+namespace {
+
+// The diagnostics are written whenever this much has gathered.
+constexpr std::size_t kDiagnosticPiece = 65536;
+
+}  // namespace
+
 void DiagnosticPrinter::Print(const Diagnostic& diagnostic) {
   if (shown_ == Shown::errorsOnly && diagnostic.severity == Severity::warning) return;
+  // Room for a piece and the diagnostic that fills it, at once: a text
+  // grown by doubling would leave each smaller block behind, touched.
+  if (text_.capacity() < kDiagnosticPiece) text_.reserve(kDiagnosticPiece + 4096);
   if (warningsAreErrors_ && diagnostic.severity == Severity::warning) {
     Diagnostic asError = diagnostic;
     asError.severity = Severity::error;
@@ -48,7 +58,7 @@ void DiagnosticPrinter::Print(const Diagnostic& diagnostic) {
     AppendDiagnostic(diagnostic, text_);
   }
   text_ += '\n';
-  if (text_.size() >= 65536) Flush();
+  if (text_.size() >= kDiagnosticPiece) Flush();
 }
 
 DiagnosticList::Sink DiagnosticPrinter::Sink() {
@@ -79,11 +89,12 @@ std::optional<StreetMap> LoadMap(const std::string& path, const std::string& map
   outcome.read = true;
   std::optional<std::string_view> mapInfoText;
   if (mapInfo) mapInfoText = *mapInfo;
+  // The input is handed over: a street text's bytes are freed once read.
   StreetMap map = how.streetTextOnly
-                      ? ReadStreetTextMap(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding,
-                                          how.addressChecks)
-                      : ReadMapInput(bytes, path, mapInfoText, mapInfoPath, report, how.cut, how.encoding,
-                                     how.addressChecks);
+                      ? ReadOwnedStreetTextMap(std::move(bytes), path, mapInfoText, mapInfoPath, report, how.cut,
+                                               how.encoding, how.addressChecks)
+                      : ReadOwnedMapInput(std::move(bytes), path, mapInfoText, mapInfoPath, report, how.cut,
+                                          how.encoding, how.addressChecks);
   printer.Flush();
   outcome.errors = report.ErrorCount() + (how.strict ? report.WarningCount() : 0);
   outcome.warnings = how.strict ? 0 : report.WarningCount();

@@ -27,6 +27,22 @@ std::vector<std::string> Check(const std::string& text, const std::optional<std:
   return Lines(report);
 }
 
+// A text handed over is read as one lent: its bytes are freed after its
+// lines, before the whole-map faults, which come in line order all the same.
+TEST(StreetTextCheck, AHandedOverTextReadsTheSame) {
+  DiagnosticList report;
+  const streetmap::StreetMap map =
+      streetmap::ReadOwnedStreetTextMap("0 0 10 0 3a MAIN ST\n10 0 40000 0 3 \"\n", "streets.txt", std::nullopt, "", report);
+  EXPECT_EQ(Lines(report), (std::vector<std::string>{
+                               "streets.txt:1:1: warning: end point (0, 0) meets no other segment",
+                               "streets.txt:2:6: warning: coordinate 40000 is outside -32768..32767 and becomes -25536",
+                               "streets.txt:2:6: warning: end point (-25536, 0) meets no other segment",
+                           }));
+  EXPECT_EQ(map.SegmentCount(), 2);
+  EXPECT_EQ(map.lineNumbers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(map.segments->records[1].coord3, -25536);
+}
+
 // One file with every fault, each found in the same run. The segments
 // form one loop, so that only the spur at line 17 has an end that meets
 // no other segment.

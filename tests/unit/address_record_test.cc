@@ -52,6 +52,33 @@ TEST(AddressRecord, WordRules) {
   EXPECT_EQ(Encoded(record), kBlankBytes);
 }
 
+// The numbers read in the walk over the words, and which of them a check
+// must look at again: all but a minus sign or none and one to nine digits.
+TEST(AddressRecord, TheNumbersAndThoseToLookAt) {
+  struct Case {
+    const char* part;
+    int32_t first, second;
+    int bits;
+  };
+  const Case kCases[] = {
+      {" 100 N -198 S 54021", 100, -198, 0},
+      {" 12A N 198 S", 12, 198, 1},                 // cut at the letter
+      {" 123456789 N -123456789", 123456789, -123456789, 0},
+      {" 1234567890 N 5", 1234567890, 5, 1},        // ten digits: looked at
+      {" 4294967297 N --5", 1, 0, 3},               // the low 32 bits; no digit after the sign
+      {" - N x", 0, 0, 3},
+      {" 7", 7, 0, 2},                              // the missing word reads 0
+  };
+  for (const Case& c : kCases) {
+    AddressRecord record{};
+    AddressPartLayout layout{};
+    ASSERT_EQ(ParseAddressPart(c.part, record, &layout), AddressPartResult::ok) << c.part;
+    EXPECT_EQ(record.firstAddress, c.first) << c.part;
+    EXPECT_EQ(record.secondAddress, c.second) << c.part;
+    EXPECT_EQ(layout.numbersToLookAt, c.bits) << c.part;
+  }
+}
+
 TEST(AddressRecord, RefusesAWordOverNinetyNineCharacters) {
   AddressRecord record{};
   EXPECT_EQ(ParseAddressPart(" 1 " + std::string(99, 'x'), record), AddressPartResult::ok);

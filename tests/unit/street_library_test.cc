@@ -226,6 +226,28 @@ StreetLine Parsed(std::string text, int& classNumber) {
   return parsed;
 }
 
+// The coordinates a check must look at again: those outside -32768..32767
+// and those too long to tell from 32 bits (ten characters or more), as the
+// bits of the layout, coordinate k + 1 in bit k.
+TEST(StreetLines, TheCoordinatesToLookAt) {
+  struct Case {
+    const char* line;
+    int bits;
+  };
+  const Case kCases[] = {
+      {"-32768 32767 0 -0 5 A\n", 0},
+      {"-32769 32768 99999 -99999 5 A\n", 0xF},
+      {"1 2 000000001 3 5 A\n", 0},            // nine characters: 32 bits tell
+      {"1 2 0000000001 3 5 A\n", 0x4},         // ten: looked at, though within
+      {"1 2 3 4294934528 5 A\n", 0x8},         // ten digits whose 32 bits read -32768
+      {"-2147483648 2147483647 4 5 5 A\n", 0x3},
+  };
+  for (const Case& c : kCases) {
+    int classNumber = 0;
+    EXPECT_EQ(Parsed(c.line, classNumber).layout.coordinatesToLookAt, c.bits) << c.line;
+  }
+}
+
 TEST(StreetLines, AddedToTheTables) {
   static SegmentTable segments;
   static NameTable names;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,37 @@ TEST(LineReaderPlace, OffsetsAndTheBytesAfterTheLastLineEnd) {
   EXPECT_EQ(reader.ReadLine(line, sizeof line), street::LineStatus::end);
   EXPECT_EQ(reader.LineStart(), 54);  // "last" has no LF: no line, but it is there
   EXPECT_EQ(reader.Offset(), 58);
+}
+
+// A text in memory is read in place, with the same lines, statuses and
+// offsets as through a chunk; attaching a source afterwards starts afresh.
+TEST(LineReaderPlace, ATextInMemoryIsReadInPlace) {
+  const std::string text = "ab\r\n" + std::string(50, 'x') + "\nlast";
+  street::LineReader reader({});
+  reader.AttachMemory(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  char line[16];
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), street::LineStatus::line);
+  EXPECT_STREQ(line, "ab\r\n");
+  EXPECT_EQ(reader.Offset(), 4);
+  EXPECT_EQ(reader.ReadLine(line, sizeof line, street::LongLine::stop), street::LineStatus::tooLong);
+  EXPECT_EQ(std::string(line), std::string(15, 'x'));
+  EXPECT_EQ(reader.Offset(), 4 + 15);
+  reader.SkipLine();
+  EXPECT_EQ(reader.Offset(), 4 + 51);
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), street::LineStatus::end);
+  EXPECT_STREQ(line, "");
+  EXPECT_EQ(reader.LineStart(), 55);
+  EXPECT_EQ(reader.Offset(), 59);
+  EXPECT_EQ(reader.ReadLine(line, sizeof line), street::LineStatus::end);
+
+  street_test::MemoryFile source("cd\n");
+  uint8_t buffer[8];
+  street::LineReader chunked(buffer);
+  chunked.AttachMemory(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  chunked.Attach(source);
+  EXPECT_EQ(chunked.ReadLine(line, sizeof line), street::LineStatus::line);
+  EXPECT_STREQ(line, "cd\n");
+  EXPECT_EQ(chunked.ReadLine(line, sizeof line), street::LineStatus::end);
 }
 
 }  // namespace
