@@ -49,10 +49,12 @@ const char kStreetFileLayerCreationOptions[] =
 namespace {
 
 // Import's options as ogr2ogr spells them, for the messages of the
-// reading and the mapping that name them.
+// reading and the mapping that name them; an option followed by its value
+// gets the value after its = sign.
 constexpr std::pair<std::string_view, std::string_view> kOptionWords[] = {
     {"--name-field", "-lco NAME_FIELD="}, {"--class-field", "-lco CLASS_FIELD="},
-    {"--lines-only", "-lco LINES_ONLY=YES"}, {"--geotransform", "-lco GEOTRANSFORM="},
+    {"--lines-only", "-lco LINES_ONLY=YES"}, {"--geotransform ", "-lco GEOTRANSFORM="},
+    {"--geotransform", "-lco GEOTRANSFORM="},
     {"--fit", "-lco FIT=YES"},           {"--simplify", "-lco SIMPLIFY="},
     {"--snap", "-lco SNAP="},
     {"--bbox", "-clipsrc"},              {"--where", "-where"},
