@@ -4,24 +4,18 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <system_error>
 #include <tuple>
 #include <vector>
 
-#include "common/address_record.h"
-#include "common/map_info_codec.h"
 #include "common/street_file_codec.h"
-#include "common/street_text_codec.h"
 #include "common/text_utils.h"
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
@@ -33,9 +27,9 @@
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/gis/georeference.h"
 #include "streetmap/gis/layer_import.h"
+#include "streetmap/gis/line_shaping.h"
 #include "streetmap/check/map_info_check.h"
 #include "streetmap/gis/gis_module.h"
-#include "streetmap/gis/line_shaping.h"
 #include "streetmap/gis/ogr_layer.h"
 #include "streetmap/io/output_file.h"
 #include "streetmap/check/street_map.h"

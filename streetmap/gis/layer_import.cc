@@ -75,9 +75,9 @@ bool ProjectsLonLat(const ImportChoices& choices) {
 bool CheckLayerRead(const LayerMapping& mapping, const LineLayer& layer, const ImportRules& rules,
                     street::MapInfo& info, const ImportTell& tell) {
   if (layer.features.empty()) {
-    tell(ImportNote::error, Named(mapping, layer) +
-                                (mapping.selection.empty() ? " holds no feature" : ": no feature passes " + mapping.selection) +
-                                "; nothing written");
+    const std::string held =
+        mapping.selection.empty() ? " holds no feature" : ": no feature passes " + mapping.selection;
+    tell(ImportNote::error, Named(mapping, layer) + held + "; nothing written");
     return false;
   }
   if (layer.srsName.empty() && layer.srsWkt.empty() && rules.placement != Placement::geoTransform &&
@@ -190,8 +190,9 @@ void TellPlacement(const LineLayer& layer, const ImportChoices& choices, const I
 
 void TellNoClassField(const LayerMapping& mapping, const LineLayer& layer, const ImportTell& tell) {
   if (!layer.classField.empty()) return;
-  tell(ImportNote::warning,
-       Named(mapping, layer) + " has no field class: every segment is class 0 (--class-field names the field of classes)");
+  tell(ImportNote::warning, Named(mapping, layer) +
+                                " has no field class: every segment is class 0 (--class-field names the field of "
+                                "classes)");
 }
 
 bool MapFilesOf(const LayerMapping& mapping, const LineLayer& layer, const MappedLayer& mapped, MapFiles& files,
@@ -208,7 +209,8 @@ bool MapFilesOf(const LayerMapping& mapping, const LineLayer& layer, const Mappe
     if (withAddresses) addresses = map.addresses;
     if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info, addresses,
                                   files.streetFile)) {
-      tell(ImportNote::error, mapping.output + ": the map information's eight parameters do not fit in a street file's " +
+      tell(ImportNote::error, mapping.output +
+                                  ": the map information's eight parameters do not fit in a street file's " +
                                   std::to_string(street::kParameterTextMaxLength) + " characters");
       return false;
     }
