@@ -4,24 +4,18 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <system_error>
 #include <tuple>
 #include <vector>
 
-#include "common/address_record.h"
-#include "common/map_info_codec.h"
 #include "common/street_file_codec.h"
-#include "common/street_text_codec.h"
 #include "common/text_utils.h"
 #include "streetmap/io/code_page.h"
 #include "streetmap/commands/command_support.h"
@@ -32,9 +26,10 @@
 #include "streetmap/gis/class_map.h"
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/gis/georeference.h"
+#include "streetmap/gis/layer_import.h"
+#include "streetmap/gis/line_shaping.h"
 #include "streetmap/check/map_info_check.h"
 #include "streetmap/gis/gis_module.h"
-#include "streetmap/gis/line_shaping.h"
 #include "streetmap/gis/ogr_layer.h"
 #include "streetmap/io/output_file.h"
 #include "streetmap/check/street_map.h"
@@ -66,64 +61,14 @@ struct ImportOptions {
   std::string split;
 };
 
-// The shortest text that reads back as the value: 2, 0.5.
-std::string ShortNumber(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-// --snap and --simplify, in map units: each tolerance read, or absent.
-struct Shaping {
-  std::optional<double> snap;
-  std::optional<double> simplify;
-};
-
-Shaping ParseShaping(const ImportOptions& options) {
-  Shaping shaping;
-  std::string error;
-  for (auto [text, option, tolerance] : {std::tuple{&options.snap, "--snap", &shaping.snap},
-                                         std::tuple{&options.simplify, "--simplify", &shaping.simplify}}) {
-    if (text->empty()) continue;
-    double value = 0;
-    if (!ParseTolerance(*text, option, value, error)) UsageError(error);
-    *tolerance = value;
-  }
-  return shaping;
-}
-
-// Snaps and simplifies the layer's lines with the tolerances in map units,
-// on the transform that will place them: a fitted one is fixed here, so
-// that the mapping places the shaped lines as they were measured. Gives
-// the end points that the snap moved.
-std::size_t ShapeLines(const Shaping& shaping, std::vector<SourceFeature>& features, ImportRules& rules) {
-  GeoTransform transform;
-  if (rules.placement == Placement::fit) transform = FitTransform(features);
-  if (rules.placement == Placement::geoTransform) transform = rules.transform;
-  std::string unfit;
-  // A transform that loses points is refused by the mapping, in its words.
-  if (rules.placement != Placement::asIs && !CheckGeoTransform(transform, unfit)) return 0;
-  if (rules.placement == Placement::fit) {
-    rules.placement = Placement::geoTransform;
-    rules.transform = transform;
-  }
-  const double scale = std::fabs(transform.scale);
-  std::size_t moved = 0;
-  if (shaping.snap) moved = SnapEnds(features, *shaping.snap * scale);
-  if (shaping.simplify) {
-    SimplifyLines(features, *shaping.simplify * scale);
-    DropRepeatedMapPoints(features, transform);
-  }
-  return moved;
-}
-
-void SaySnapped(const Shaping& shaping, std::size_t moved) {
-  PrintError("snapped " + std::to_string(moved) + " end point" + (moved == 1 ? "" : "s") + " within " +
-             ShortNumber(*shaping.snap) + " map unit" + (*shaping.snap == 1 ? "" : "s"));
-}
-
 int Fail(const std::string& message) {
   PrintError(message);
   return 1;
+}
+
+bool Refuse(const std::string& message) {
+  PrintError(message);
+  return false;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -222,69 +167,6 @@ void PrintDryRun(const ImportOptions& options, const LineLayer& layer, const Imp
   WriteStandardOutput(text);
 }
 
-// What the mapping skipped, on standard error.
-void PrintSkipped(const std::string& source, const ImportRules& rules, const ImportOutcome& outcome) {
-  if (outcome.shortLines > 0) {
-    PrintError(source + ": skipped " + Count(outcome.shortLines, "empty or one-vertex line") + " of " +
-               Count(outcome.shortLineFeatures, "feature"));
-  }
-  if (rules.linesOnly && !outcome.otherGeometries.empty()) {
-    std::string kinds;
-    for (const GeometryCount& kind : outcome.otherGeometries) {
-      kinds += (kinds.empty() ? "" : ", ") + std::to_string(kind.count) + " " + kind.name;
-    }
-    PrintError(source + ": --lines-only skipped " + kinds);
-  }
-}
-
-// The map's georeference, written beside it: its system's WKT and its
-// world file, each empty when the map has none.
-struct Georeference {
-  std::string wkt;
-  std::string worldFile;
-};
-
-Georeference GeoreferenceOf(const LineLayer& layer, const ImportRules& rules, const ImportOutcome& outcome) {
-  Georeference georeference;
-  georeference.wkt = layer.srsWkt;
-  const GeoTransform transform = rules.placement == Placement::fit            ? outcome.fitted
-                                 : rules.placement == Placement::geoTransform ? rules.transform
-                                                                              : GeoTransform{};
-  if (!IsIdentity(transform)) georeference.worldFile = FormatWorldFile(transform);
-  return georeference;
-}
-
-// Adds the companions the map has to `outputs` and names in `stale` those
-// it lacks, so that an earlier import's do not describe this map. The .prj
-// of a Shapefile (an input's, or one beside the output of the same name)
-// is never replaced nor removed. False after printing the reason when a
-// companion would replace such a file.
-bool AddCompanions(const std::string& output, const Georeference& georeference, const std::vector<std::string>& inputs,
-                   std::vector<std::pair<std::string, std::string_view>>& outputs, std::vector<std::string>& stale) {
-  const CompanionNames names = CompanionsOf(output);
-  const std::string shapefile = names.prj.substr(0, names.prj.size() - 4) + ".shp";
-  std::error_code ignored;
-  std::string error;
-  for (const auto& [name, bytes] : {std::pair<const std::string&, const std::string&>{names.prj, georeference.wkt},
-                                    std::pair<const std::string&, const std::string&>{names.wld, georeference.worldFile}}) {
-    bool taken = OutputIsAnInput(name, inputs, error);
-    if (!taken && &name == &names.prj && std::filesystem::exists(shapefile, ignored)) {
-      taken = true;
-      error = name + ": the .prj of the Shapefile " + shapefile;
-    }
-    if (bytes.empty()) {
-      if (!taken) stale.push_back(name);
-      continue;
-    }
-    if (taken) {
-      PrintError(error + "; name the output otherwise, as " + name + " goes beside " + output);
-      return false;
-    }
-    outputs.emplace_back(name, bytes);
-  }
-  return true;
-}
-
 void SayCompanions(const std::string& output, const std::vector<std::pair<std::string, std::string_view>>& companions) {
   if (companions.empty()) return;
   std::string names;
@@ -292,32 +174,19 @@ void SayCompanions(const std::string& output, const std::vector<std::pair<std::s
   PrintError("the map's place on the earth is in " + names + ", which export, info and draw read beside " + output);
 }
 
-// Says on standard error how the layer was placed: the local system it was
-// projected into, and the transform --fit chose.
-void SayPlacement(const LineLayer& layer, Placement asked, const ImportOutcome& outcome) {
-  if (!layer.localSystem.empty()) {
-    PrintError("projected from longitude and latitude (" + layer.lonLatSystem + ") into " + layer.localSystem +
-               ", the local system of the layer's extent");
-  }
-  if (asked == Placement::fit) {
-    PrintError("fitted into the map's coordinates with --geotransform " + FormatGeoTransform(outcome.fitted));
-  }
-}
+void Tell(ImportNote, const std::string& message) { PrintError(message); }
 
 // Gives the files of the map's georeference that go with it; false after
 // printing the reason.
-bool PlaceMap(const ImportOptions& options, const std::vector<std::string>& inputs, const Georeference& georeference,
+bool PlaceMap(const ImportOptions& options, const std::vector<std::string>& inputs, const MapFiles& files,
               std::vector<std::pair<std::string, std::string_view>>& companions, std::vector<std::string>& stale) {
   std::string error;
   OutputTarget target;
-  if (!ResolveOutput(options.output, target, error)) {
-    PrintError(error);
-    return false;
-  }
+  if (!ResolveOutput(options.output, target, error)) return Refuse(error);
   if (target.place != OutputPlace::stream) {
-    return AddCompanions(options.output, georeference, inputs, companions, stale);
+    return CompanionOutputs(options.output, files, inputs, companions, stale, error) || Refuse(error);
   }
-  if (!georeference.wkt.empty() || !georeference.worldFile.empty()) {
+  if (!files.wkt.empty() || !files.worldFile.empty()) {
     PrintError("note: " + std::string(options.output == "-" ? "standard output" : options.output) +
                " takes the street file alone: no .prj or .wld beside it; export needs --a-srs and "
                "--geotransform to place it");
@@ -325,16 +194,43 @@ bool PlaceMap(const ImportOptions& options, const std::vector<std::string>& inpu
   return true;
 }
 
+// Import's choices from its options; a value that does not read is a
+// usage error.
+ImportChoices ChoicesOf(const ImportOptions& options) {
+  ImportChoices choices;
+  std::string error;
+  choices.fit = options.fit;
+  if (!options.geoTransform.empty()) {
+    GeoTransform transform;
+    if (!ParseGeoTransform(options.geoTransform, transform, error)) UsageError(error);
+    choices.geoTransform = transform;
+  }
+  choices.addresses = options.addresses;
+  choices.linesOnly = options.linesOnly;
+  choices.streetText = EndsWith(options.output, ".txt");
+  choices.reprojected = !options.targetSrs.empty();
+  choices.split = !options.split.empty();
+  for (auto [text, option, tolerance] : {std::tuple{&options.snap, "--snap", &choices.snap},
+                                         std::tuple{&options.simplify, "--simplify", &choices.simplify}}) {
+    if (text->empty()) continue;
+    double value = 0;
+    if (!ParseTolerance(*text, option, value, error)) UsageError(error);
+    *tolerance = value;
+  }
+  choices.classMap = options.classMap;
+  choices.classField = options.classField;
+  return choices;
+}
+
 // --split: the faults of the whole layer first, as one import reports
 // them, then the tiles.
-int ImportTiles(const ImportOptions& options, const std::vector<std::string>& inputs, const Shaping& shaping,
-                const ImportRules& rules, const CodePage& codePage, const street::MapInfo& info,
-                const LineLayer& layer) {
+int ImportTiles(const ImportOptions& options, const std::vector<std::string>& inputs, const LayerMapping& mapping,
+                const ImportRules& rules, const street::MapInfo& info, const LineLayer& layer) {
   ImportRules whole = rules;
   whole.placement = Placement::fit;
   StreetMap map;
-  ImportOutcome outcome = FeaturesToMap(layer.features, whole, codePage, map);
-  PrintSkipped(options.source, rules, outcome);
+  ImportOutcome outcome = FeaturesToMap(layer.features, whole, *mapping.codePage, map);
+  TellSkipped(mapping, rules, outcome, Tell);
   if (outcome.faultyFeatures > 0) {
     // What the tiles hold is the split's to say.
     outcome.segmentsNeeded = std::min(outcome.segmentsNeeded, street::kSegmentCapacity);
@@ -344,29 +240,86 @@ int ImportTiles(const ImportOptions& options, const std::vector<std::string>& in
     }
     return 1;
   }
-  if (layer.classField.empty()) {
-    PrintError(options.source + ": layer " + street::VisibleValue(layer.layerName) +
-               " has no field class: every segment is class 0 (--class-field names the field of classes)");
-  }
-  SayPlacement(layer, Placement::asIs, outcome);
+  TellNoClassField(mapping, layer, Tell);
+  TellPlacement(layer, mapping.choices, outcome, Tell);
   SplitImport request;
   request.source = options.source;
   request.directory = options.split;
   while (request.directory.size() > 1 && request.directory.back() == '/') request.directory.pop_back();
   request.dryRun = options.dryRun;
   request.rules = rules;
-  request.codePage = &codePage;
+  request.codePage = mapping.codePage;
   request.info = info;
   request.inputs = inputs;
-  if (shaping.snap) {
-    request.snapWords = ShortNumber(*shaping.snap) + " map unit" + (*shaping.snap == 1 ? "" : "s");
-  }
-  if (shaping.snap || shaping.simplify) {
-    request.shape = [&shaping](std::vector<SourceFeature>& features, ImportRules& tileRules) {
-      return ShapeLines(shaping, features, tileRules);
+  const ImportChoices& choices = mapping.choices;
+  if (choices.snap) request.snapWords = MapUnitsWords(*choices.snap);
+  if (choices.snap || choices.simplify) {
+    request.shape = [&choices](std::vector<SourceFeature>& features, ImportRules& tileRules) {
+      return ShapeLines(choices, features, tileRules);
     };
   }
   return RunSplitImport(request, layer);
+}
+
+// The map information of -i, or none; false after printing its faults.
+bool ReadMapInfoOption(const ImportOptions& options, std::optional<street::MapInfo>& info) {
+  if (options.mapInfo.empty()) return true;
+  std::string text;
+  if (!ReadInput(options.mapInfo, text)) return false;
+  DiagnosticList report;
+  info = CheckMapInfo(text, options.mapInfo, report);
+  for (const Diagnostic& diagnostic : report.Items()) {
+    std::fprintf(stderr, "%s\n", FormatDiagnostic(diagnostic).c_str());
+  }
+  return report.ErrorCount() == 0;
+}
+
+// Reads the layer of SRC that the options choose; false after printing
+// the reason.
+bool ReadLayer(const ImportOptions& options, const ImportChoices& choices, const std::optional<Box>& bbox,
+               LineLayer& layer) {
+  std::string error;
+  const GisModule* gis = LoadGisModule(error);
+  if (gis == nullptr) return Refuse(error);
+  LayerImport request;
+  request.path = options.source;
+  request.layerName = options.layer;
+  request.where = options.where;
+  request.nameField = options.nameField;
+  request.classField = ClassFieldOf(choices);
+  request.sourceSrs = options.sourceSrs;
+  request.targetSrs = options.targetSrs;
+  request.projectLonLat = ProjectsLonLat(choices);
+  request.bbox = bbox;
+  request.bboxSrs = options.bboxSrs;
+  std::optional<ReadProgress> progress;
+  if (isatty(STDERR_FILENO) == 1) {
+    progress.emplace();
+    request.progress = [&progress](double fraction) { progress->Update(fraction); };
+  }
+  const bool read = gis->readLineLayer(request, layer, error);
+  progress.reset();
+  return read || Refuse(error);
+}
+
+// Writes the map's files, all made whole before any is renamed into place:
+// the street file, or the street text with its map information, and the
+// georeference beside them. False after printing the reason.
+bool WriteMap(const ImportOptions& options, const std::vector<std::string>& inputs, const MapFiles& files) {
+  std::vector<std::pair<std::string, std::string_view>> companions;
+  std::vector<std::string> stale;
+  if (!PlaceMap(options, inputs, files, companions, stale)) return false;
+  std::vector<std::pair<std::string, std::string_view>> outputs;
+  if (EndsWith(options.output, ".txt")) {
+    outputs = {{options.output, files.streetText}, {MapInfoPathFor(options.output), files.mapInfoText}};
+  } else {
+    outputs = {{options.output, std::string_view(reinterpret_cast<const char*>(files.streetFile.data()),
+                                                 files.streetFile.size())}};
+  }
+  outputs.insert(outputs.end(), companions.begin(), companions.end());
+  if (!WriteOutputs(outputs, inputs, stale)) return false;
+  SayCompanions(options.output, companions);
+  return true;
 }
 
 int RunImport(const ImportOptions& options) {
@@ -384,8 +337,7 @@ int RunImport(const ImportOptions& options) {
   const bool toText = EndsWith(options.output, ".txt");
   std::vector<std::string> inputs = {options.source};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
-  const bool builtInClassMap = options.classMap == kOsmClassMapName;
-  if (!options.classMap.empty() && !builtInClassMap) inputs.push_back(options.classMap);
+  if (!options.classMap.empty() && options.classMap != kOsmClassMapName) inputs.push_back(options.classMap);
   if (!options.dryRun && !split) {
     if (!CheckOutput(options.output, toText ? OutputFormat{"a street text", false, false} : kStreetFileOutput,
                      inputs)) {
@@ -398,167 +350,49 @@ int RunImport(const ImportOptions& options) {
   }
 
   std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
-  ImportRules rules;
-  rules.withAddresses = options.addresses;
-  rules.forStreetText = toText;
-  rules.linesOnly = options.linesOnly;
-  if (options.fit) rules.placement = Placement::fit;
-  if (!options.geoTransform.empty()) {
-    if (!ParseGeoTransform(options.geoTransform, rules.transform, error)) UsageError(error);
-    rules.placement = Placement::geoTransform;
-  }
-  const Shaping shaping = ParseShaping(options);
+  LayerMapping mapping;
+  mapping.source = options.source;
+  mapping.output = options.output;
+  mapping.codePage = codePage.get();
+  mapping.choices = ChoicesOf(options);
   std::optional<Box> bbox;
   if (!options.bbox.empty()) {
     bbox.emplace();
     if (!ParseBox(options.bbox, "--bbox", *bbox, error)) UsageError(error);
   }
+  if (!options.where.empty()) mapping.selection = "--where " + Quoted(options.where);
+  if (bbox) mapping.selection += (mapping.selection.empty() ? "--bbox " : " and --bbox ") + options.bbox;
 
-  // A class map reads the class field named, else highway for the
-  // built-in map, else class.
+  std::string classMapText;
+  if (ReadsClassMapFile(mapping.choices) && !ReadInput(options.classMap, classMapText)) return 1;
   ClassMap classMapRead;
-  std::string classField = options.classField;
-  if (builtInClassMap) {
-    rules.classMap = &OsmClassMap();
-    if (classField.empty()) classField = "highway";
-  } else if (!options.classMap.empty()) {
-    std::string text;
-    if (!ReadInput(options.classMap, text)) return 1;
-    if (!ParseClassMap(text, options.classMap, classMapRead, error)) return Fail(error);
-    rules.classMap = &classMapRead;
-    if (classField.empty()) classField = "class";
-  }
-
+  ImportRules rules;
+  if (!RulesOf(mapping.choices, classMapText, classMapRead, rules, error)) return Fail(error);
   // The map information: -i first, then what the layer carries, else the defaults.
-  street::MapInfo info = street::DefaultMapInfo();
-  bool infoGiven = false;
-  if (!options.mapInfo.empty()) {
-    std::string text;
-    if (!ReadInput(options.mapInfo, text)) return 1;
-    DiagnosticList report;
-    info = CheckMapInfo(text, options.mapInfo, report);
-    for (const Diagnostic& diagnostic : report.Items()) {
-      std::fprintf(stderr, "%s\n", FormatDiagnostic(diagnostic).c_str());
-    }
-    if (report.ErrorCount() > 0) return 1;
-    infoGiven = true;
-  }
+  if (!ReadMapInfoOption(options, mapping.mapInfo)) return 1;
 
-  const GisModule* gis = LoadGisModule(error);
-  if (gis == nullptr) return Fail(error);
-  LayerImport request;
-  request.path = options.source;
-  request.layerName = options.layer;
-  request.where = options.where;
-  request.nameField = options.nameField;
-  request.classField = classField;
-  request.sourceSrs = options.sourceSrs;
-  request.targetSrs = options.targetSrs;
-  request.projectLonLat = (rules.placement == Placement::fit || split) && options.targetSrs.empty();
-  request.bbox = bbox;
-  request.bboxSrs = options.bboxSrs;
-  std::optional<ReadProgress> progress;
-  if (isatty(STDERR_FILENO) == 1) {
-    progress.emplace();
-    request.progress = [&progress](double fraction) { progress->Update(fraction); };
-  }
   LineLayer layer;
-  const bool read = gis->readLineLayer(request, layer, error);
-  progress.reset();
-  if (!read) return Fail(error);
-  if (layer.features.empty()) {
-    std::string selection;
-    if (!options.where.empty()) selection = "--where " + Quoted(options.where);
-    if (bbox) selection += (selection.empty() ? "--bbox " : " and --bbox ") + options.bbox;
-    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
-                (selection.empty() ? " holds no feature" : ": no feature passes " + selection) +
-                "; nothing written");
+  street::MapInfo info;
+  if (!ReadLayer(options, mapping.choices, bbox, layer) || !CheckLayerRead(mapping, layer, rules, info, Tell)) {
+    return 1;
   }
-  if (layer.srsName.empty() && layer.srsWkt.empty() && rules.placement != Placement::geoTransform &&
-      LooksLikeLonLat(layer.features)) {
-    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
-                " has no coordinate system, and these look like longitude/latitude; say what they are "
-                "(--s-srs EPSG:4326)");
-  }
-  if (!layer.exportSchema && layer.geographic && options.targetSrs.empty() &&
-      rules.placement == Placement::asIs && !split) {
-    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
-                " is in longitude and latitude (" + street::VisibleValue(layer.srsName) +
-                "); rounded to whole map units it would collapse: give --t-srs, --fit or "
-                "--geotransform");
-  }
-  if (!infoGiven && layer.mapInfo && !RowToMapInfo(*layer.mapInfo, *codePage, info, error)) {
-    return Fail(options.source + ": " + error);
-  }
-
-  if (split) return ImportTiles(options, inputs, shaping, rules, *codePage, info, layer);
-  const Placement placement = rules.placement;
-  if (shaping.snap || shaping.simplify) {
-    const std::size_t moved = ShapeLines(shaping, layer.features, rules);
-    if (shaping.snap) SaySnapped(shaping, moved);
-  }
-
-  StreetMap map;
-  ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
-  PrintSkipped(options.source, rules, outcome);
-  if (placement == Placement::fit && rules.placement != Placement::fit) outcome.fitted = rules.transform;
-  if (!outcome.ok) {
-    for (const std::string& line : FaultReport(outcome, layer.geometryFilter)) {
-      PrintError(options.source + ": " + line);
-    }
+  if (split) return ImportTiles(options, inputs, mapping, rules, info, layer);
+  MappedLayer mapped;
+  if (!MapLayerRead(mapping, layer, rules, info, mapped, Tell)) {
     // A dry run says what the layer holds all the same: how much to take away.
-    if (options.dryRun) {
-      SayPlacement(layer, placement, outcome);
-      PrintDryRun(options, layer, rules, outcome);
+    if (options.dryRun && !mapped.outcome.ok) {
+      TellPlacement(layer, mapping.choices, mapped.outcome, Tell);
+      PrintDryRun(options, layer, mapped.rules, mapped.outcome);
     }
     return 1;
   }
-  if (map.SegmentCount() == 0) {
-    return Fail(options.source + ": layer " + street::VisibleValue(layer.layerName) +
-                " holds no line of two vertices; nothing written");
-  }
-  if (layer.classField.empty()) {
-    PrintError(options.source + ": layer " + street::VisibleValue(layer.layerName) +
-               " has no field class: every segment is class 0 (--class-field names the field of classes)");
-  }
-  map.info = info;
-  SayPlacement(layer, placement, outcome);
   if (options.dryRun) {
-    PrintDryRun(options, layer, rules, outcome);
+    PrintDryRun(options, layer, mapped.rules, mapped.outcome);
     return 0;
   }
-  const Georeference georeference = GeoreferenceOf(layer, rules, outcome);
-  std::vector<std::pair<std::string, std::string_view>> companions;
-  std::vector<std::string> stale;
-  if (!PlaceMap(options, inputs, georeference, companions, stale)) return 1;
-
-  // The map's files are all made whole before any is renamed into place:
-  // the street file, or the street text with its map information, and the
-  // georeference beside them.
-  std::vector<std::pair<std::string, std::string_view>> outputs;
-  std::string text, infoText;
-  std::vector<uint8_t> bytes;
-  if (toText) {
-    std::vector<uint8_t> tail(options.addresses ? map.addresses.size() * street::kAddressRecordSize : 0);
-    if (options.addresses) street::EncodeAddressRecords(map.addresses, tail.data());
-    street::FormatStreetText(*map.segments, *map.names, options.addresses, tail, text);
-    street::FormatMapInfoText(map.info, infoText);
-    outputs = {{options.output, text}, {MapInfoPathFor(options.output), infoText}};
-  } else {
-    std::span<const street::AddressRecord> addresses;
-    if (options.addresses) addresses = map.addresses;
-    if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info,
-                                  addresses, bytes)) {
-      return Fail(options.output +
-                  ": the map information's eight parameters do not fit in a street file's " +
-                  std::to_string(street::kParameterTextMaxLength) + " characters");
-    }
-    outputs = {{options.output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())}};
-  }
-  outputs.insert(outputs.end(), companions.begin(), companions.end());
-  if (!WriteOutputs(outputs, inputs, stale)) return 1;
-  SayCompanions(options.output, companions);
-  return 0;
+  MapFiles files;
+  if (!MapFilesOf(mapping, layer, mapped, files, Tell)) return 1;
+  return WriteMap(options, inputs, files) ? 0 : 1;
 }
 
 }  // namespace

@@ -2,11 +2,8 @@
 
 #include <ogrsf_frmts.h>
 
-#include <charconv>
-#include <cmath>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,7 +14,7 @@
 #include "streetmap/check/map_info_check.h"
 #include "streetmap/gis/class_map.h"
 #include "streetmap/gis/feature_mapping.h"
-#include "streetmap/gis/georeference.h"
+#include "streetmap/gis/layer_import.h"
 #include "streetmap/gis/line_shaping.h"
 #include "streetmap/gis/ogr_dataset.h"
 #include "streetmap/gis/ogr_layer.h"
@@ -52,10 +49,12 @@ const char kStreetFileLayerCreationOptions[] =
 namespace {
 
 // Import's options as ogr2ogr spells them, for the messages of the
-// reading and the mapping that name them.
+// reading and the mapping that name them; an option followed by its value
+// gets the value after its = sign.
 constexpr std::pair<std::string_view, std::string_view> kOptionWords[] = {
     {"--name-field", "-lco NAME_FIELD="}, {"--class-field", "-lco CLASS_FIELD="},
-    {"--lines-only", "-lco LINES_ONLY=YES"}, {"--geotransform", "-lco GEOTRANSFORM="},
+    {"--lines-only", "-lco LINES_ONLY=YES"}, {"--geotransform ", "-lco GEOTRANSFORM="},
+    {"--geotransform", "-lco GEOTRANSFORM="},
     {"--fit", "-lco FIT=YES"},           {"--simplify", "-lco SIMPLIFY="},
     {"--snap", "-lco SNAP="},
     {"--bbox", "-clipsrc"},              {"--where", "-where"},
@@ -82,43 +81,54 @@ struct DatasetCloser {
   void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
 };
 
+// The messages of the mapping on GDAL's channel: a refusal as a failure,
+// a warning as a warning, and what import notes of its work (the placement)
+// as debugging output, which GDAL shows on request (CPL_DEBUG=ON).
+void Tell(ImportNote note, const std::string& message) {
+  if (note == ImportNote::error) {
+    Fail(message);
+  } else if (note == ImportNote::warning) {
+    Warn(message);
+  } else {
+    CPLDebug("StreetFile", "%s", InDriverWords(message).c_str());
+  }
+}
+
 // Import's choices, from the creation options of the dataset and its layer.
-struct ImportChoices {
+struct DriverChoices {
   std::string title;
   bool titleGiven = false;
   std::string mapInfoFile;
   std::string encoding = kDefaultCodePage;
   std::string nameField;
-  std::string classField;
-  std::string classMap;
-  bool addresses = false;
-  bool fit = false;
-  std::string geoTransform;
-  bool linesOnly = false;
-  std::optional<double> snap;      // in map units
-  std::optional<double> simplify;
+  ImportChoices mapping;
 };
 
 // Reads the layer's options into `choices`; false after a CPLError.
-bool ReadLayerChoices(char** options, ImportChoices& choices) {
+bool ReadLayerChoices(char** options, DriverChoices& choices) {
+  ImportChoices& mapping = choices.mapping;
   choices.nameField = CSLFetchNameValueDef(options, "NAME_FIELD", "");
-  choices.classField = CSLFetchNameValueDef(options, "CLASS_FIELD", "");
-  choices.classMap = CSLFetchNameValueDef(options, "CLASS_MAP", "");
-  choices.addresses = CPLFetchBool(options, "ADDRESSES", false);
-  choices.fit = CPLFetchBool(options, "FIT", false);
-  choices.geoTransform = CSLFetchNameValueDef(options, "GEOTRANSFORM", "");
-  choices.linesOnly = CPLFetchBool(options, "LINES_ONLY", false);
-  if (choices.fit && !choices.geoTransform.empty()) {
+  mapping.classField = CSLFetchNameValueDef(options, "CLASS_FIELD", "");
+  mapping.classMap = CSLFetchNameValueDef(options, "CLASS_MAP", "");
+  mapping.addresses = CPLFetchBool(options, "ADDRESSES", false);
+  mapping.fit = CPLFetchBool(options, "FIT", false);
+  mapping.linesOnly = CPLFetchBool(options, "LINES_ONLY", false);
+  const std::string geoTransform = CSLFetchNameValueDef(options, "GEOTRANSFORM", "");
+  if (mapping.fit && !geoTransform.empty()) {
     Fail("FIT=YES and GEOTRANSFORM= exclude each other: the one fits the layer, the other undoes a placement");
     return false;
   }
-  GeoTransform unused;
   std::string error;
-  if (!choices.geoTransform.empty() && !ParseGeoTransform(choices.geoTransform, unused, error)) {
-    Fail("GEOTRANSFORM=" + choices.geoTransform + ": " + error);
-    return false;
+  mapping.geoTransform.reset();
+  if (!geoTransform.empty()) {
+    GeoTransform transform;
+    if (!ParseGeoTransform(geoTransform, transform, error)) {
+      Fail("GEOTRANSFORM=" + geoTransform + ": " + error);
+      return false;
+    }
+    mapping.geoTransform = transform;
   }
-  for (auto [name, tolerance] : {std::pair{"SNAP", &choices.snap}, std::pair{"SIMPLIFY", &choices.simplify}}) {
+  for (auto [name, tolerance] : {std::pair{"SNAP", &mapping.snap}, std::pair{"SIMPLIFY", &mapping.simplify}}) {
     const char* text = CSLFetchNameValue(options, name);
     tolerance->reset();
     if (text == nullptr) continue;
@@ -132,205 +142,92 @@ bool ReadLayerChoices(char** options, ImportChoices& choices) {
   return true;
 }
 
-// The shortest text that reads back as the value: 2, 0.5.
-std::string ShortNumber(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+// The rules of the mapping, with the class map the choices name read and
+// parsed into `classMapRead`; false after a CPLError.
+bool RulesOf(const DriverChoices& choices, ClassMap& classMapRead, ImportRules& rules) {
+  std::string text, error;
+  if (ReadsClassMapFile(choices.mapping) && !ReadWholeFile(choices.mapping.classMap, text, error)) {
+    Fail(error);
+    return false;
+  }
+  if (!RulesOf(choices.mapping, text, classMapRead, rules, error)) {
+    Fail(error);
+    return false;
+  }
+  return true;
 }
 
-// SNAP and SIMPLIFY as import's --snap and --simplify: in map units, on
-// the transform that will place the lines, a fitted one fixed here so that
-// the mapping places the shaped lines as they were measured.
-void ShapeLines(const ImportChoices& choices, std::vector<SourceFeature>& features, ImportRules& rules) {
-  GeoTransform transform;
-  if (rules.placement == Placement::fit) transform = FitTransform(features);
-  if (rules.placement == Placement::geoTransform) transform = rules.transform;
-  std::string unfit;
-  // A transform that loses points is refused by the mapping, in its words.
-  if (rules.placement != Placement::asIs && !CheckGeoTransform(transform, unfit)) return;
-  if (rules.placement == Placement::fit) {
-    rules.placement = Placement::geoTransform;
-    rules.transform = transform;
+// The map information of MAP_INFO, or none; false after a CPLError.
+bool ReadMapInfoChoice(const DriverChoices& choices, std::optional<street::MapInfo>& info) {
+  if (choices.mapInfoFile.empty()) return true;
+  std::string text, error;
+  if (!ReadWholeFile(choices.mapInfoFile, text, error)) {
+    Fail(error);
+    return false;
   }
-  const double scale = std::fabs(transform.scale);
-  if (choices.snap) {
-    const std::size_t moved = SnapEnds(features, *choices.snap * scale);
-    Warn("snapped " + std::to_string(moved) + " end point" + (moved == 1 ? "" : "s") + " within " +
-         ShortNumber(*choices.snap) + " map unit" + (*choices.snap == 1 ? "" : "s"));
+  DiagnosticList report;
+  info = CheckMapInfo(text, choices.mapInfoFile, report);
+  for (const Diagnostic& diagnostic : report.Items()) {
+    (diagnostic.severity == Severity::error ? Fail : Warn)(FormatDiagnostic(diagnostic));
   }
-  if (choices.simplify) {
-    SimplifyLines(features, *choices.simplify * scale);
-    DropRepeatedMapPoints(features, transform);
-  }
+  return report.ErrorCount() == 0;
 }
 
-// The map's files: the street file and the georeference beside it.
-struct MapFiles {
-  std::vector<uint8_t> streetFile;
-  std::string wkt;
-  std::string worldFile;
-};
-
-// The rules of the mapping and the class field to read, from the choices;
-// false after a CPLError. A class map reads the class field named, else
-// highway for the built-in map, else class.
-bool RulesOf(const ImportChoices& choices, ImportRules& rules, ClassMap& classMapRead, std::string& classField) {
+// TITLE over the title of the map information; false after a CPLError.
+bool SetTitle(const DriverChoices& choices, const CodePage& codePage, street::MapInfo& info) {
+  if (!choices.titleGiven) return true;
+  MapInfoRow row = MapInfoToRow(info, codePage);
+  row.title = choices.title;
   std::string error;
-  rules.withAddresses = choices.addresses;
-  rules.linesOnly = choices.linesOnly;
-  if (choices.fit) rules.placement = Placement::fit;
-  if (!choices.geoTransform.empty() && ParseGeoTransform(choices.geoTransform, rules.transform, error)) {
-    rules.placement = Placement::geoTransform;
-  }
-  classField = choices.classField;
-  if (choices.classMap == kOsmClassMapName) {
-    rules.classMap = &OsmClassMap();
-    if (classField.empty()) classField = "highway";
-  } else if (!choices.classMap.empty()) {
-    std::string text;
-    if (!ReadWholeFile(choices.classMap, text, error) || !ParseClassMap(text, choices.classMap, classMapRead, error)) {
-      Fail(error);
-      return false;
-    }
-    rules.classMap = &classMapRead;
-    if (classField.empty()) classField = "class";
-  }
-  return true;
-}
-
-// The map information: MAP_INFO first, then the layer's, else the
-// defaults; TITLE over the title of any. False after a CPLError.
-bool MapInfoOf(const ImportChoices& choices, const std::string& path, const LineLayer& layer,
-               const CodePage& codePage, street::MapInfo& info) {
-  std::string error;
-  info = street::DefaultMapInfo();
-  if (!choices.mapInfoFile.empty()) {
-    std::string text;
-    if (!ReadWholeFile(choices.mapInfoFile, text, error)) {
-      Fail(error);
-      return false;
-    }
-    DiagnosticList report;
-    info = CheckMapInfo(text, choices.mapInfoFile, report);
-    for (const Diagnostic& diagnostic : report.Items()) {
-      (diagnostic.severity == Severity::error ? Fail : Warn)(FormatDiagnostic(diagnostic));
-    }
-    if (report.ErrorCount() > 0) return false;
-  } else if (layer.mapInfo && !RowToMapInfo(*layer.mapInfo, codePage, info, error)) {
-    Fail(path + ": " + error);
-    return false;
-  }
-  if (choices.titleGiven) {
-    MapInfoRow row = MapInfoToRow(info, codePage);
-    row.title = choices.title;
-    if (!RowToMapInfo(row, codePage, info, error)) {
-      Fail("TITLE: " + error);
-      return false;
-    }
-  }
-  return true;
-}
-
-// What import refuses of a layer before it maps it; false after a CPLError.
-bool CheckLayer(const std::string& named, const LineLayer& layer, const ImportRules& rules) {
-  if (layer.features.empty()) {
-    Fail(named + " holds no feature; nothing written");
-    return false;
-  }
-  if (layer.srsName.empty() && layer.srsWkt.empty() && rules.placement != Placement::geoTransform &&
-      LooksLikeLonLat(layer.features)) {
-    Fail(named + " has no coordinate system, and these look like longitude/latitude; say what they are "
-                 "(-s_srs EPSG:4326)");
-    return false;
-  }
-  if (!layer.exportSchema && layer.geographic && rules.placement == Placement::asIs) {
-    Fail(named + " is in longitude and latitude (" + street::VisibleValue(layer.srsName) +
-         "); rounded to whole map units it would collapse: give -t_srs, -lco FIT=YES or -lco GEOTRANSFORM=");
+  if (!RowToMapInfo(row, codePage, info, error)) {
+    Fail("TITLE: " + error);
     return false;
   }
   return true;
 }
 
-// What the mapping skipped, as import says it.
-void SaySkipped(const std::string& path, const ImportRules& rules, const ImportOutcome& outcome) {
-  auto count = [](int n, const std::string& what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
-  if (outcome.shortLines > 0) {
-    Warn(path + ": skipped " + count(outcome.shortLines, "empty or one-vertex line") + " of " +
-         count(outcome.shortLineFeatures, "feature"));
-  }
-  if (rules.linesOnly && !outcome.otherGeometries.empty()) {
-    std::string kinds;
-    for (const GeometryCount& kind : outcome.otherGeometries) {
-      kinds += (kinds.empty() ? "" : ", ") + std::to_string(kind.count) + " " + kind.name;
-    }
-    Warn(path + ": --lines-only skipped " + kinds);
-  }
-}
-
-// The layer read, checked and mapped as import does it, and encoded; false
-// after the CPLErrors of its refusal.
-bool MapLayer(const std::string& path, const ImportChoices& choices, GDALDataset& layers, MapFiles& files) {
+// The layer read, checked and mapped by import's code, and encoded; false
+// after the CPLErrors of its refusal. The output names the source in the
+// messages: the driver is not told what ogr2ogr read.
+bool MapLayer(const std::string& path, const DriverChoices& choices, GDALDataset& layers, MapFiles& files) {
   std::string error;
   std::unique_ptr<CodePage> codePage = CodePage::Open(choices.encoding, error);
   if (!codePage) {
     Fail("ENCODING=" + choices.encoding + ": " + error);
     return false;
   }
-  ImportRules rules;
+  LayerMapping mapping;
+  mapping.source = path;
+  mapping.output = path;
+  mapping.codePage = codePage.get();
+  mapping.choices = choices.mapping;
   ClassMap classMapRead;
+  ImportRules rules;
+  if (!RulesOf(choices, classMapRead, rules) || !ReadMapInfoChoice(choices, mapping.mapInfo)) return false;
   LayerImport request;
-  if (!RulesOf(choices, rules, classMapRead, request.classField)) return false;
   request.path = path;
   request.nameField = choices.nameField;
-  request.projectLonLat = rules.placement == Placement::fit;
+  request.classField = ClassFieldOf(mapping.choices);
+  request.projectLonLat = ProjectsLonLat(mapping.choices);
   LineLayer layer;
   if (!ReadDatasetLineLayer(layers, request, layer, error)) {
     Fail(error);
     return false;
   }
-  const std::string named = path + ": layer " + street::VisibleValue(layer.layerName);
+  // The layers are GDAL's copy in memory: an attribute filter would not
+  // reach the source that ogr2ogr read, so the refusal offers none.
+  layer.geometryFilter = false;
   street::MapInfo info;
-  if (!CheckLayer(named, layer, rules) || !MapInfoOf(choices, path, layer, *codePage, info)) return false;
-
-  const Placement placement = rules.placement;
-  if (choices.snap || choices.simplify) ShapeLines(choices, layer.features, rules);
-  StreetMap map;
-  ImportOutcome outcome = FeaturesToMap(layer.features, rules, *codePage, map);
-  if (placement == Placement::fit && rules.placement != Placement::fit) outcome.fitted = rules.transform;
-  SaySkipped(path, rules, outcome);
-  if (!outcome.ok) {
-    for (const std::string& line : FaultReport(outcome, false)) Fail(path + ": " + line);
-    return false;
-  }
-  if (map.SegmentCount() == 0) {
-    Fail(named + " holds no line of two vertices; nothing written");
-    return false;
-  }
-  if (layer.classField.empty()) {
-    Warn(named + " has no field class: every segment is class 0 (-lco CLASS_FIELD= names the field of classes)");
-  }
-  map.info = info;
-  std::span<const street::AddressRecord> addresses;
-  if (choices.addresses) addresses = map.addresses;
-  if (!street::EncodeStreetFile(street::kStreetHeaderText, *map.segments, *map.names, map.info, addresses,
-                                files.streetFile)) {
-    Fail(path + ": the map information's eight parameters do not fit in a street file's " +
-         std::to_string(street::kParameterTextMaxLength) + " characters");
-    return false;
-  }
-  files.wkt = layer.srsWkt;
-  const GeoTransform transform = rules.placement == Placement::fit            ? outcome.fitted
-                                 : rules.placement == Placement::geoTransform ? rules.transform
-                                                                              : GeoTransform{};
-  if (!IsIdentity(transform)) files.worldFile = FormatWorldFile(transform);
-  return true;
+  MappedLayer mapped;
+  return CheckLayerRead(mapping, layer, rules, info, Tell) && SetTitle(choices, *codePage, info) &&
+         MapLayerRead(mapping, layer, rules, info, mapped, Tell) && MapFilesOf(mapping, layer, mapped, files, Tell);
 }
 
 // Gathers the layers in GDAL's memory driver, then writes the street file
 // when closed.
 class StreetFileWriter final : public GDALDataset {
  public:
-  StreetFileWriter(std::string path, ImportChoices choices, GDALDataset* memory)
+  StreetFileWriter(std::string path, DriverChoices choices, GDALDataset* memory)
       : path_(std::move(path)), choices_(std::move(choices)), memory_(memory) {
     SetDescription(path_.c_str());
     eAccess = GA_Update;
@@ -359,23 +256,18 @@ class StreetFileWriter final : public GDALDataset {
     std::vector<std::pair<std::string, std::string_view>> outputs = {
         {path_, std::string_view(reinterpret_cast<const char*>(files.streetFile.data()), files.streetFile.size())}};
     // The georeference goes beside the map; an earlier one that no longer
-    // describes it goes.
-    const CompanionNames names = CompanionsOf(path_);
+    // describes it goes, but never a Shapefile's .prj.
     std::vector<std::string> stale;
-    for (const auto& [name, bytes] : {std::pair<const std::string&, const std::string&>{names.prj, files.wkt},
-                                      std::pair<const std::string&, const std::string&>{names.wld, files.worldFile}}) {
-      if (bytes.empty()) {
-        stale.push_back(name);
-      } else {
-        outputs.emplace_back(name, bytes);
-      }
-    }
     std::string error;
+    if (!CompanionOutputs(path_, files, {}, outputs, stale, error)) {
+      Fail(error);
+      return;
+    }
     if (!WriteWholeFiles(outputs, error, stale)) Fail(error);
   }
 
   std::string path_;
-  ImportChoices choices_;
+  DriverChoices choices_;
   std::unique_ptr<GDALDataset, DatasetCloser> memory_;
   bool written_ = false;
 };
@@ -388,7 +280,7 @@ GDALDataset* CreateStreetFile(const char* path, char** options) {
     Fail(error);
     return nullptr;
   }
-  ImportChoices choices;
+  DriverChoices choices;
   if (const char* title = CSLFetchNameValue(options, "TITLE")) {
     choices.title = title;
     choices.titleGiven = true;

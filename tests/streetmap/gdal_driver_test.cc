@@ -328,6 +328,51 @@ TEST_F(GdalDriverTest, TheOpenOptionEncodingReadsTheNamesInTheirCodePage) {
   EXPECT_TRUE(Has(Report({"-ro", "-q", "latin.str", "streets", "-fid", "3"}), "  name (String) = KyrkvΣgen\n"));
 }
 
+// import's notes of the placement reach GDAL's debugging output, with the
+// option named as ogr2ogr takes it.
+TEST_F(GdalDriverTest, ThePlacementImportNotesIsGdalsDebugOutput) {
+  WritePlacedRoads(dir_);
+  CommandResult imported = Streetmap({"import", "roads.geojson", "-o", "import.str", "--fit"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const std::string fitted = "fitted into the map's coordinates with --geotransform ";
+  ASSERT_TRUE(Has(imported.err, "streetmap: " + fitted)) << imported.err;
+  const std::size_t from = imported.err.find(fitted) + fitted.size();
+  const std::string transform = imported.err.substr(from, imported.err.find('\n', from) + 1 - from);
+  const std::string projected = "projected from longitude and latitude (";
+  ASSERT_TRUE(Has(imported.err, "streetmap: " + projected)) << imported.err;
+  const std::size_t at = imported.err.find(projected);
+  const std::string projection = imported.err.substr(at, imported.err.find('\n', at) + 1 - at);
+
+  CommandResult quiet = Gdal("ogr2ogr", {"-f", "StreetFile", "quiet.str", "roads.geojson", "-lco", "FIT=YES"});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_FALSE(Has(quiet.err, "fitted into")) << quiet.err;
+  CommandResult told = Gdal("ogr2ogr", {"--config", "CPL_DEBUG", "StreetFile", "-f", "StreetFile", "told.str",
+                                        "roads.geojson", "-lco", "FIT=YES"});
+  ASSERT_EQ(told.status, 0) << told.err;
+  EXPECT_TRUE(Has(told.err, "StreetFile: fitted into the map's coordinates with -lco GEOTRANSFORM=" + transform))
+      << told.err;
+  EXPECT_TRUE(Has(told.err, "StreetFile: " + projection)) << told.err;
+  EXPECT_TRUE(dir_.Read("told.str") == dir_.Read("import.str"));
+}
+
+// A Shapefile's own .prj is never the map's: the driver refuses as import
+// does, and leaves the Shapefile and the place of the map as they were.
+TEST_F(GdalDriverTest, AShapefilesPrjBesideTheMapIsNeverReplaced) {
+  WritePlacedRoads(dir_);
+  ASSERT_EQ(Gdal("ogr2ogr", {"-f", "ESRI Shapefile", "roads.shp", "roads.geojson"}).status, 0);
+  const std::string shapefilePrj = dir_.Read("roads.prj");
+  for (const char* source : {"roads.shp", "roads.geojson"}) {
+    SCOPED_TRACE(source);
+    CommandResult result = Gdal("ogr2ogr", {"-f", "StreetFile", "roads.str", source, "-lco", "FIT=YES"});
+    EXPECT_NE(result.status, 0);
+    EXPECT_TRUE(Has(result.err, "ERROR 1: roads.prj: the .prj of the Shapefile roads.shp; name the output "
+                                "otherwise, as roads.prj goes beside roads.str\n"))
+        << result.err;
+    EXPECT_EQ(dir_.Read("roads.prj"), shapefilePrj);
+    EXPECT_FALSE(dir_.Exists("roads.str") || dir_.Exists("roads.wld"));
+  }
+}
+
 struct Refusal {
   const char* what;
   std::vector<std::string> arguments;
