@@ -15,6 +15,7 @@
 #include "streetmap/draw/map_drawing.h"
 #include "streetmap/check/map_faults.h"
 #include "streetmap/draw/map_style.h"
+#include "streetmap/draw/vector_module.h"
 #include "streetmap/gis/georeference.h"
 #include "streetmap/io/output_file.h"
 #include "streetmap/locate/address_index.h"
@@ -196,10 +197,15 @@ int RunDraw(const DrawArguments& a) {
   const PictureFormat format = kind == OutputKind::png   ? PictureFormat::png
                                : kind == OutputKind::pdf ? PictureFormat::pdf
                                                          : PictureFormat::svg;
-  const DrawModule* drawModule = LoadDrawModule(error);
   Drawing drawing;
-  if (drawModule == nullptr || !drawModule->drawMap(map, texts, faults, format, options, drawing, error)) {
-    return Fail(a.output + ": " + error);
+  // SVG without cairo and pango where the vector module can; else, and for
+  // the other formats, the drawing module.
+  const VectorModule* vectorModule = format == PictureFormat::svg ? LoadVectorModule(error) : nullptr;
+  if (vectorModule == nullptr || !vectorModule->drawSvg(map, texts, faults, options, drawing, error)) {
+    const DrawModule* drawModule = LoadDrawModule(error);
+    if (drawModule == nullptr || !drawModule->drawMap(map, texts, faults, format, options, drawing, error)) {
+      return Fail(a.output + ": " + error);
+    }
   }
   std::string out = std::move(drawing.bytes);
   if (kind == OutputKind::html) {

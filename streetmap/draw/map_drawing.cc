@@ -14,7 +14,6 @@
 #include <csetjmp>
 
 #include "streetmap/draw/map_painter.h"
-#include "streetmap/draw/svg_canvas.h"
 
 // Fontconfig keeps the fonts it has matched in caches that live as long as
 // the process and are never freed; the leak checker of sanitizer builds is
@@ -28,7 +27,6 @@ namespace streetmap {
 namespace {
 
 constexpr char kFontFamily[] = "DejaVu Sans";
-constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 void SetColour(cairo_t* cr, Colour c, double alpha = 1.0) {
   cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, alpha);
@@ -99,25 +97,6 @@ class PangoMeasurer : public TextMeasurer {
   TextMetrics Measure(const std::string& text, double size, bool bold) override {
     text_.Set(text, size, bold);
     return text_.Metrics();
-  }
-  // The longest start of the text, cut at a character, that fits with the
-  // ellipsis after it.
-  std::string Fit(const std::string& text, double size, bool bold, double maxWidth) override {
-    if (Measure(text, size, bold).width <= maxWidth) return text;
-    std::vector<std::size_t> cuts;  // character boundaries
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
-    }
-    std::size_t low = 0, high = cuts.size();  // cuts[low - 1] fits; cuts[high] does not, if any
-    while (low < high) {
-      const std::size_t middle = (low + high + 1) / 2;
-      if (Measure(text.substr(0, cuts[middle - 1]) + kEllipsis, size, bold).width <= maxWidth) {
-        low = middle;
-      } else {
-        high = middle - 1;
-      }
-    }
-    return (low == 0 ? std::string() : text.substr(0, cuts[low - 1])) + kEllipsis;
   }
   std::string Family() { return text_.Family(); }
 
@@ -285,15 +264,13 @@ bool Finish(cairo_t* cr, cairo_surface_t* surface, std::string& error) {
 bool DrawWith(cairo_t* measuring, const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
               PictureFormat format, const DrawOptions& options, Drawing& drawing, std::string& error) {
   PangoMeasurer measurer(measuring);
+  if (format == PictureFormat::svg) {
+    DrawSvgPicture(map, texts, faults, options, measurer, measurer.Family(), drawing);
+    return true;
+  }
   MapPainter painter(map, texts, faults, options, measurer);
   painter.Lay(drawing.frame);
   const int width = drawing.frame.width, height = drawing.frame.height;
-  if (format == PictureFormat::svg) {
-    SvgCanvas canvas(width, height, measurer.Family());
-    painter.Paint(canvas, drawing.frame, drawing.labels);
-    drawing.bytes = canvas.Finish();
-    return true;
-  }
   if (format == PictureFormat::png && int64_t{width} * height > kMaxPixels) {
     error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
             " pixels is too large (at most " + std::to_string(kMaxPixels) + " pixels; give a smaller --width or --height)";

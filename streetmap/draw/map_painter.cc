@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "streetmap/draw/scale_bar.h"
+#include "streetmap/draw/svg_canvas.h"
 
 namespace streetmap {
 namespace {
@@ -17,6 +18,7 @@ constexpr double kSwatchLength = 28.0;
 constexpr double kLegendGap = 14.0;
 constexpr double kLabelBackgroundAlpha = 0.7;
 constexpr double kMarkBackgroundAlpha = 0.8;
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 // No larger than the text set in any font: the printable ASCII characters
 // at 0.15 of the size each (a narrow letter of a condensed font, less any
@@ -97,6 +99,36 @@ std::string PrintableText(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string FitText(TextMeasurer& measurer, const std::string& text, double size, bool bold, double maxWidth) {
+  if (measurer.Measure(text, size, bold).width <= maxWidth) return text;
+  std::vector<std::size_t> cuts;  // where each character starts
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  }
+  std::size_t low = 0, high = cuts.size();  // the first `low` characters fit; more than `high` do not
+  while (low < high) {
+    const std::size_t middle = (low + high + 1) / 2;
+    const std::size_t end = middle < cuts.size() ? cuts[middle] : text.size();
+    if (measurer.Measure(text.substr(0, end) + kEllipsis, size, bold).width <= maxWidth) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return text.substr(0, low < cuts.size() ? cuts[low] : text.size()) + kEllipsis;
+}
+
+void DrawSvgPicture(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
+                    const DrawOptions& options, TextMeasurer& measurer, const std::string& fontFamily,
+                    Drawing& drawing) {
+  drawing = Drawing{};
+  MapPainter painter(map, texts, faults, options, measurer);
+  painter.Lay(drawing.frame);
+  SvgCanvas canvas(drawing.frame.width, drawing.frame.height, fontFamily);
+  painter.Paint(canvas, drawing.frame, drawing.labels);
+  drawing.bytes = canvas.Finish();
 }
 
 MapPainter::MapPainter(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
@@ -378,7 +410,7 @@ void MapPainter::Paint(Canvas& canvas, const MapFrame& frame, std::vector<LabelP
   PaintMarks(canvas, frame);
   if (!title_.empty()) {
     const double maxWidth = std::max(1, frame.width - 2 * kMargin);
-    const std::string shown = measurer_.Fit(PrintableText(title_), kTitleSize, true, maxWidth);
+    const std::string shown = FitText(measurer_, PrintableText(title_), kTitleSize, true, maxWidth);
     const TextMetrics metrics = measurer_.Measure(shown, kTitleSize, true);
     canvas.Text(TextRun{shown, kTitleSize, true, kTextColour,
                         Upright(Point{(frame.width - metrics.width) / 2, (kTitleBandHeight - metrics.height) / 2 + 4}),

@@ -23,10 +23,14 @@ class TextMeasurer {
   virtual ~TextMeasurer() = default;
   // `text` is printable (PrintableText).
   virtual TextMetrics Measure(const std::string& text, double size, bool bold) = 0;
-  // The text as it is shown in at most `maxWidth` pixels: whole, or cut
-  // at the end with an ellipsis.
-  virtual std::string Fit(const std::string& text, double size, bool bold, double maxWidth) = 0;
+  // False once a text held a letter that the font lacks, which another
+  // font would have set: the sizes given are then not those of the picture.
+  virtual bool MeasuredAll() const { return true; }
 };
+
+// The text as it is shown in at most `maxWidth` pixels: whole, or the
+// longest start of it, cut at a character, that fits with an ellipsis.
+std::string FitText(TextMeasurer& measurer, const std::string& text, double size, bool bold, double maxWidth);
 
 // Control characters (C0, DEL, C1) as U+FFFD, which the font has, rather
 // than as boxes of hex digits.
@@ -77,5 +81,11 @@ class MapPainter {
   int titleBand_ = 0;
   int legendTop_ = 0;
 };
+
+// The SVG picture of the map (Drawing::bytes), its texts measured by
+// `measurer` and set in `fontFamily`.
+void DrawSvgPicture(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
+                    const DrawOptions& options, TextMeasurer& measurer, const std::string& fontFamily,
+                    Drawing& drawing);
 
 }  // namespace streetmap
