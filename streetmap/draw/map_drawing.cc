@@ -1,6 +1,6 @@
-// The cairo and pango side of the drawing: text measured with pango, and
-// the canvas that paints PNG, PDF and the tests' recording with cairo. SVG
-// is written by the canvas of our own.
+// The cairo and pango side of the drawing: text measured with pango, the
+// canvas that paints PNG, PDF and the tests' recording with cairo, and the
+// PNG's bytes written with libpng. SVG is written by the canvas of our own.
 #include "streetmap/draw/map_drawing.h"
 
 #include <cairo-pdf.h>
