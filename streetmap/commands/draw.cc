@@ -16,6 +16,7 @@
 #include "streetmap/draw/map_drawing.h"
 #include "streetmap/check/map_faults.h"
 #include "streetmap/draw/map_style.h"
+#include "streetmap/draw/vector_module.h"
 #include "streetmap/gis/georeference.h"
 #include "streetmap/io/output_file.h"
 #include "streetmap/locate/address_index.h"
@@ -210,11 +211,15 @@ int DrawTiles(const DrawArguments& a, DrawOptions& options, OutputKind kind, con
     });
   }
 
-  const DrawModule* drawModule = LoadDrawModule(error);
+  const PictureFormat format = PictureFormatOf(kind);
   Drawing drawing;
-  if (drawModule == nullptr ||
-      !drawModule->drawMaps(parts, set.index.title, PictureFormatOf(kind), options, drawing, error)) {
-    return Fail(a.output + ": " + error);
+  // As for one map: SVG through the vector module where it can.
+  const VectorModule* vectorModule = format == PictureFormat::svg ? LoadVectorModule(error) : nullptr;
+  if (vectorModule == nullptr || !vectorModule->drawSvgParts(parts, set.index.title, options, drawing, error)) {
+    const DrawModule* drawModule = LoadDrawModule(error);
+    if (drawModule == nullptr || !drawModule->drawMaps(parts, set.index.title, format, options, drawing, error)) {
+      return Fail(a.output + ": " + error);
+    }
   }
   std::string out = std::move(drawing.bytes);
   if (kind == OutputKind::html) {
@@ -292,10 +297,15 @@ int RunDraw(const DrawArguments& a) {
   if (a.check) faults = FindMapFaults(*map.segments, *map.names);
 
   const PictureFormat format = PictureFormatOf(kind);
-  const DrawModule* drawModule = LoadDrawModule(error);
   Drawing drawing;
-  if (drawModule == nullptr || !drawModule->drawMap(map, texts, faults, format, options, drawing, error)) {
-    return Fail(a.output + ": " + error);
+  // SVG without cairo and pango where the vector module can; else, and for
+  // the other formats, the drawing module.
+  const VectorModule* vectorModule = format == PictureFormat::svg ? LoadVectorModule(error) : nullptr;
+  if (vectorModule == nullptr || !vectorModule->drawSvg(map, texts, faults, options, drawing, error)) {
+    const DrawModule* drawModule = LoadDrawModule(error);
+    if (drawModule == nullptr || !drawModule->drawMap(map, texts, faults, format, options, drawing, error)) {
+      return Fail(a.output + ": " + error);
+    }
   }
   std::string out = std::move(drawing.bytes);
   if (kind == OutputKind::html) {

@@ -1,6 +1,6 @@
-// The cairo and pango side of the drawing: text measured with pango, and
-// the canvas that paints PNG, PDF and the tests' recording with cairo. SVG
-// is written by the canvas of our own.
+// The cairo and pango side of the drawing: text measured with pango, the
+// canvas that paints PNG, PDF and the tests' recording with cairo, and the
+// PNG's bytes written with libpng. SVG is written by the canvas of our own.
 #include "streetmap/draw/map_drawing.h"
 
 #include <cairo-pdf.h>
@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include "streetmap/draw/map_painter.h"
-#include "streetmap/draw/svg_canvas.h"
 
 // Fontconfig keeps the fonts it has matched in caches that live as long as
 // the process and are never freed; the leak checker of sanitizer builds is
@@ -30,7 +29,6 @@ namespace streetmap {
 namespace {
 
 constexpr char kFontFamily[] = "DejaVu Sans";
-constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 void SetColour(cairo_t* cr, Colour c, double alpha = 1.0) {
   cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, alpha);
@@ -123,24 +121,8 @@ class PangoMeasurer : public TextMeasurer {
     text_.Set(text, size, bold);
     return text_.Metrics();
   }
-  // The longest start of the text, cut at a character, that fits with the
-  // ellipsis after it.
   std::string Fit(const std::string& text, double size, bool bold, double maxWidth) override {
-    if (Measure(text, size, bold).width <= maxWidth) return text;
-    std::vector<std::size_t> cuts;  // character boundaries
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
-    }
-    std::size_t low = 0, high = cuts.size();  // cuts[low - 1] fits; cuts[high] does not, if any
-    while (low < high) {
-      const std::size_t middle = (low + high + 1) / 2;
-      if (Measure(text.substr(0, cuts[middle - 1]) + kEllipsis, size, bold).width <= maxWidth) {
-        low = middle;
-      } else {
-        high = middle - 1;
-      }
-    }
-    return (low == 0 ? std::string() : text.substr(0, cuts[low - 1])) + kEllipsis;
+    return FitText(*this, text, size, bold, maxWidth);
   }
   ShapedText Shape(const std::string& text, double size) override {
     text_.Set(text, size, false);
@@ -323,15 +305,13 @@ bool Finish(cairo_t* cr, cairo_surface_t* surface, std::string& error) {
 bool DrawWith(cairo_t* measuring, const std::vector<MapPart>& parts, const std::string& title, PictureFormat format,
               const DrawOptions& options, Drawing& drawing, std::string& error) {
   PangoMeasurer measurer(measuring);
+  if (format == PictureFormat::svg) {
+    DrawSvgPicture(parts, title, options, measurer, measurer.Family(), drawing);
+    return true;
+  }
   MapPainter painter(parts, title, options, measurer);
   painter.Lay(drawing.frame);
   const int width = drawing.frame.width, height = drawing.frame.height;
-  if (format == PictureFormat::svg) {
-    SvgCanvas canvas(width, height, measurer.Family());
-    painter.Paint(canvas, drawing.frame, drawing.labels);
-    drawing.bytes = canvas.Finish();
-    return true;
-  }
   if (format == PictureFormat::png && int64_t{width} * height > kMaxPixels) {
     error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
             " pixels is too large (at most " + std::to_string(kMaxPixels) + " pixels; give a smaller --width or --height)";
@@ -376,18 +356,7 @@ bool DrawWith(cairo_t* measuring, const std::vector<MapPart>& parts, const std::
 
 bool DrawMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults,
              PictureFormat format, const DrawOptions& options, Drawing& drawing, std::string& error) {
-  std::vector<MapPart> parts(1);
-  MapPart& part = parts[0];
-  part.map = &map;
-  part.texts = &texts;
-  part.faults = faults;
-  const int count = SegmentCountOf(map);
-  part.ends.reserve(static_cast<std::size_t>(count) * 2);
-  for (int i = 0; i < count; ++i) {
-    const street::StreetSegment& s = map.segments->records[i];
-    part.ends.push_back(Point{double(s.coord1), double(s.coord2)});
-    part.ends.push_back(Point{double(s.coord3), double(s.coord4)});
-  }
+  const std::vector<MapPart> parts = PartsOfMap(map, texts, faults);
   return DrawMaps(parts, texts.title, format, options, drawing, error);
 }
 

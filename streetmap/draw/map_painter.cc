@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "streetmap/draw/scale_bar.h"
+#include "streetmap/draw/svg_canvas.h"
 
 namespace streetmap {
 namespace {
@@ -17,6 +18,7 @@ constexpr double kSwatchLength = 28.0;
 constexpr double kLegendGap = 14.0;
 constexpr double kLabelBackgroundAlpha = 0.7;
 constexpr double kMarkBackgroundAlpha = 0.8;
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 // No larger than the text set in any font: the printable ASCII characters
 // at 0.15 of the size each (a narrow letter of a condensed font, less any
@@ -99,6 +101,50 @@ std::string PrintableText(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string FitText(TextMeasurer& measurer, const std::string& text, double size, bool bold, double maxWidth) {
+  if (measurer.Measure(text, size, bold).width <= maxWidth) return text;
+  std::vector<std::size_t> cuts;  // character boundaries
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  }
+  std::size_t low = 0, high = cuts.size();  // cuts[low - 1] fits; cuts[high] does not, if any
+  while (low < high) {
+    const std::size_t middle = (low + high + 1) / 2;
+    if (measurer.Measure(text.substr(0, cuts[middle - 1]) + kEllipsis, size, bold).width <= maxWidth) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return (low == 0 ? std::string() : text.substr(0, cuts[low - 1])) + kEllipsis;
+}
+
+std::vector<MapPart> PartsOfMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults) {
+  std::vector<MapPart> parts(1);
+  MapPart& part = parts[0];
+  part.map = &map;
+  part.texts = &texts;
+  part.faults = faults;
+  const int count = SegmentCountOf(map);
+  part.ends.reserve(static_cast<std::size_t>(count) * 2);
+  for (int i = 0; i < count; ++i) {
+    const street::StreetSegment& s = map.segments->records[i];
+    part.ends.push_back(Point{double(s.coord1), double(s.coord2)});
+    part.ends.push_back(Point{double(s.coord3), double(s.coord4)});
+  }
+  return parts;
+}
+
+void DrawSvgPicture(const std::vector<MapPart>& parts, const std::string& title, const DrawOptions& options,
+                    TextMeasurer& measurer, const std::string& fontFamily, Drawing& drawing) {
+  drawing = Drawing{};
+  MapPainter painter(parts, title, options, measurer);
+  painter.Lay(drawing.frame);
+  SvgCanvas canvas(drawing.frame.width, drawing.frame.height, fontFamily);
+  painter.Paint(canvas, drawing.frame, drawing.labels);
+  drawing.bytes = canvas.Finish();
 }
 
 MapPainter::MapPainter(const std::vector<MapPart>& parts, const std::string& title, const DrawOptions& options,

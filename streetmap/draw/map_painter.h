@@ -31,7 +31,15 @@ class TextMeasurer {
   // The text as it is shown in at most `maxWidth` pixels: whole, or cut
   // at the end with an ellipsis.
   virtual std::string Fit(const std::string& text, double size, bool bold, double maxWidth) = 0;
+  // False once a text held a letter that the font lacks, which another
+  // font would have set: the sizes given are then not those of the picture.
+  virtual bool MeasuredAll() const { return true; }
 };
+
+// The longest start of the text, cut at a character, that fits in
+// `maxWidth` pixels with an ellipsis after it, or the whole text when it
+// fits: the measurers' Fit.
+std::string FitText(TextMeasurer& measurer, const std::string& text, double size, bool bold, double maxWidth);
 
 // Control characters (C0, DEL, C1) as U+FFFD, which the font has, rather
 // than as boxes of hex digits.
@@ -103,5 +111,13 @@ class MapPainter {
   int titleBand_ = 0;
   int legendTop_ = 0;
 };
+
+// The one part of a single map (DrawMap): its end points where they are.
+std::vector<MapPart> PartsOfMap(const StreetMap& map, const MapTexts& texts, const std::vector<MapFault>& faults);
+
+// The SVG picture of the parts as one map (Drawing::bytes), its texts
+// measured by `measurer` and set in `fontFamily`.
+void DrawSvgPicture(const std::vector<MapPart>& parts, const std::string& title, const DrawOptions& options,
+                    TextMeasurer& measurer, const std::string& fontFamily, Drawing& drawing);
 
 }  // namespace streetmap

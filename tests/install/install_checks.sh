@@ -25,6 +25,7 @@ installed=(
   bin/mapgen share/man/man1/mapgen.1.gz
   bin/streetmap share/man/man1/streetmap.1.gz share/bash-completion/completions/streetmap
   libexec/streetmap/streetmap-draw.so libexec/streetmap/streetmap-gis.so
+  libexec/streetmap/streetmap-vector.so
   "$plugin_dir/ogr_StreetFile.so"
   share/man/man5/streetfile.5.gz
   share/doc/streetmap/README.md share/doc/streetmap/changelog.gz share/doc/streetmap/copyright

@@ -236,6 +236,20 @@ TEST_F(DrawTest, EveryFormatGoesToStandardOutputThroughAPipe) {
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"map.html", "map.pdf", "map.png", "map.svg", "streets.txt"}));
 }
 
+// A name with letters that DejaVu Sans lacks is measured in the fonts that
+// fontconfig finds for them: the picture is drawn all the same, the name
+// in it as it was given.
+TEST_F(DrawTest, ANameWithLettersTheFontLacksIsDrawnAllTheSame) {
+  dir_.Write("streets.txt", "0 0 100 0 3 \xE6\x9D\xB1\xE4\xBA\xAC ST\n0 0 0 100 5 \xC3\x85SGATAN\n");
+  for (const char* out : {"map.svg", "map.html"}) {
+    const CommandResult run = Streetmap({"draw", "streets.txt", "--encoding", "UTF-8", "-o", out});
+    ASSERT_EQ(run.status, 0) << out << ": " << run.err;
+    EXPECT_EQ(run.err, "") << out;
+    EXPECT_NE(dir_.Read(out).find(">\xE6\x9D\xB1\xE4\xBA\xAC ST</text>"), std::string::npos) << out;
+    EXPECT_NE(dir_.Read(out).find(">\xC3\x85SGATAN</text>"), std::string::npos) << out;
+  }
+}
+
 // Of the map area, the columns and the rows that hold a street's pixel.
 std::pair<int, int> StreetColumnsAndRows(const Pixels& pixels) {
   EXPECT_EQ(pixels.width, 800);

@@ -377,6 +377,25 @@ TEST_F(TileViews, TilesOutlinesEachTile) {
   EXPECT_NE(street.err.find("--tiles: city/sw.str is not a tile directory"), std::string::npos) << street.err;
 }
 
+// A tile's name with letters that DejaVu Sans lacks is drawn in the fonts
+// fontconfig finds for them, the directory's SVG and page all the same.
+TEST_F(TileViews, ANameWithLettersTheFontLacksIsDrawnAllTheSame) {
+  MakeCity([](int t, TileMap& tile) {
+    for (int i = 0; i <= tile.names.lastName; ++i) {
+      const std::string name = "\xC3\x85v\xC3\xA4gen " + std::to_string(t) + std::to_string(i);
+      std::strncpy(tile.names.entries[i], name.c_str(), street::kNameMaxLength);
+    }
+    if (t == 0) std::strncpy(tile.names.entries[0], "\xE6\x9D\xB1\xE4\xBA\xAC ST", street::kNameMaxLength);
+  });
+  for (const char* out : {"city.svg", "city.html"}) {
+    const CommandResult run = Streetmap({"draw", "city", "--encoding", "UTF-8", "--width", "1000", "-o", out});
+    ASSERT_EQ(run.status, 0) << out << ": " << run.err;
+    EXPECT_EQ(run.err, "") << out;
+    EXPECT_NE(dir_.Read(out).find(">\xE6\x9D\xB1\xE4\xBA\xAC ST</text>"), std::string::npos) << out;
+    EXPECT_NE(dir_.Read(out).find(">\xC3\x85v\xC3\xA4gen 01</text>"), std::string::npos) << out;
+  }
+}
+
 // A layer of 7,200 segments (a grid of 60 streets each way, 61 vertices
 // 50 m apart) and a curved arterial, as GeoJSON in UTM metres: import
 // --split cuts it into tiles, and check of the directory finds every cut
