@@ -56,6 +56,11 @@ std::vector<std::string> FaultReport(const ImportOutcome& outcome, bool offerFil
     if (group.count == 0) continue;
     std::string heading = Features(group.count) + " " + kFaultHeadings[kind];
     if (kind == static_cast<int>(FaultKind::geometry)) heading += GeometryAdvice(outcome, offerFilter);
+    // A layer in a world system (a GeoPackage that export made of a placed
+    // map, a survey's metres) needs a transform into the map's range.
+    if (kind == static_cast<int>(FaultKind::coordinate)) {
+      heading += ": --fit brings the layer into the map's coordinates, or --geotransform X0,Y0,SCALE places it";
+    }
     lines.push_back(heading);
     for (const std::string& example : group.examples) lines.push_back("  " + example);
     if (group.count > static_cast<int>(group.examples.size())) {

@@ -389,7 +389,8 @@ TEST(FeatureMapping, TheReportGivesEveryKindOfFaultWithItsCount) {
       "1 feature not a line (1 Polygon): --lines-only skips them, or --where \"OGR_GEOMETRY IN "
       "('LINESTRING', 'MULTILINESTRING')\" leaves them out",
       "  feature 6 (@id way/4706): a Polygon is not a line string",
-      "1 feature with a coordinate outside -32768..32767",
+      "1 feature with a coordinate outside -32768..32767: --fit brings the layer into the map's coordinates, or "
+      "--geotransform X0,Y0,SCALE places it",
       "  feature 5 (@id way/4705): x coordinate 40000 outside -32768..32767",
       "4 features with a name that does not fit",
       "  feature 1 (@id way/4701)" + tooLong,
