@@ -12,7 +12,6 @@
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
 #include "streetmap/commands/map_georeference.h"
-#include "streetmap/commands/tile_files.h"
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/gis/gis_module.h"
@@ -20,6 +19,7 @@
 #include "streetmap/io/output_file.h"
 #include "streetmap/check/street_map.h"
 #include "streetmap/tiles/road_join.h"
+#include "streetmap/tiles/tile_set.h"
 
 namespace streetmap {
 namespace {
@@ -98,7 +98,7 @@ bool PlaceFiles(std::vector<WrittenFile>& files, const ExportOptions& options, c
 int RunTileExport(const ExportOptions& options);
 
 int RunExport(const ExportOptions& options) {
-  if (NamesTileDirectory(options.map)) return RunTileExport(options);
+  if (IsTileSetPath(options.map)) return RunTileExport(options);
   std::string error;
   std::vector<std::string> inputs = {options.map};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
@@ -185,14 +185,13 @@ int RunExport(const ExportOptions& options) {
 int RunTileExport(const ExportOptions& options) {
   if (!options.mapInfo.empty()) UsageError("-i: a tile directory's tiles carry their map information");
   if (!options.geoTransform.empty()) UsageError("--geotransform: each tile of a directory has its own, beside it");
-  TileDirectory tiles;
-  if (!ReadTileDirectory(options.map, tiles)) return 1;
+  TileSet set;
   std::string error;
-  std::vector<std::string> inputs = {tiles.indexPath};
-  for (const TileEntry& tile : tiles.index.tiles) inputs.push_back(TilePath(tiles, tile.file));
+  if (!ReadTileSetIndex(options.map, set, error)) return Fail(error);
+  const std::vector<std::string> inputs = TileSetFiles(set);
   std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
   std::string assignedSrs = options.assignedSrs;
-  if (assignedSrs.empty()) assignedSrs = tiles.index.coordinateSystem;
+  if (assignedSrs.empty()) assignedSrs = set.index.coordinateSystem;
   if (!options.targetSrs.empty() && assignedSrs.empty()) {
     UsageError("--t-srs needs --a-srs: the tiles' index names no coordinate system");
   }
@@ -205,30 +204,30 @@ int RunTileExport(const ExportOptions& options) {
   OutputTarget target;
   if (!ResolveOutput(options.output, target, error)) return Fail(error);
 
-  MapReading how;
-  how.shown = Shown::errorsOnly;
+  // A tile at a time, its errors told as they come (the warnings are check's).
+  DiagnosticPrinter printer(false, Shown::errorsOnly);
+  DiagnosticList report(printer.Sink());
   std::vector<FeatureRecord> runs, segments;
   std::optional<street::MapInfo> info;
-  for (const TileEntry& tile : tiles.index.tiles) {
-    const std::string path = TilePath(tiles, tile.file);
-    // The world file beside the tile places it; the index's transform where there is none.
-    MapGeoreference georeference;
-    if (!ReadMapGeoreference(path, georeference)) return 1;
-    const GeoTransform transform = georeference.transform ? *georeference.transform : tile.transform;
-    if (!georeference.transform && !CheckGeoTransform(transform, error)) {
-      return Fail(tiles.indexPath + ": " + tile.file + ": " + error);
+  for (std::size_t t = 0; t < set.tiles.size(); ++t) {
+    if (!ReadTile(set, t, report, error)) {
+      printer.Flush();
+      return Fail(error);
     }
-    std::optional<StreetMap> map = LoadMap(path, "", how);
-    if (!map) return 1;
-    if (!info) info = map->info;
-    MapToFeatures(*map, *codePage, transform, segments);
+    LoadedTile& tile = set.tiles[t];
+    if (!tile.read) continue;
+    if (!info) info = tile.map.info;
+    MapToFeatures(tile.map, *codePage, tile.transform, segments);
+    tile.map = StreetMap{};
     for (FeatureRecord& run : MergeRuns(segments)) {
-      run.tile = tile.file;
-      run.segments = tile.file + ":" + run.segments;
+      run.tile = tile.entry.file;
+      run.segments = tile.entry.file + ":" + run.segments;
       runs.push_back(std::move(run));
     }
   }
-  std::vector<FeatureRecord> roads = JoinAcrossTiles(std::move(runs), tiles.index.tiles);
+  printer.Flush();
+  if (report.ErrorCount() > 0) return 1;
+  std::vector<FeatureRecord> roads = JoinAcrossTiles(std::move(runs), set.index.tiles);
 
   LayerExport request;
   request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
@@ -242,11 +241,11 @@ int RunTileExport(const ExportOptions& options) {
   request.targetSrs = options.targetSrs;
   request.schema = LayerExport::Schema::roads;
   request.mapInfo = MapInfoToRow(info ? *info : street::DefaultMapInfo(), *codePage);
-  request.mapInfo.title = tiles.index.title;
+  request.mapInfo.title = set.index.title;
   std::vector<WrittenFile> files;
   if (!gis->writeLineLayer(request, roads, files, error)) return Fail(options.output + ": " + error);
   if (!PlaceFiles(files, options, driverName, driver, target, inputs)) return 1;
-  PrintError("exported " + std::to_string(roads.size()) + " roads of " + std::to_string(tiles.index.tiles.size()) +
+  PrintError("exported " + std::to_string(roads.size()) + " roads of " + std::to_string(set.tiles.size()) +
              " tiles");
   return 0;
 }
