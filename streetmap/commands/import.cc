@@ -94,8 +94,10 @@ Shaping ParseShaping(const ImportOptions& options) {
 // Snaps and simplifies the layer's lines with the tolerances in map units,
 // on the transform that will place them: a fitted one is fixed here, so
 // that the mapping places the shaped lines as they were measured. Gives
-// the end points that the snap moved.
-std::size_t ShapeLines(const Shaping& shaping, std::vector<SourceFeature>& features, ImportRules& rules) {
+// the end points that the snap moved. The ends on the edges of `held` (a
+// tile's square) stay where they are.
+std::size_t ShapeLines(const Shaping& shaping, std::vector<SourceFeature>& features, ImportRules& rules,
+                       const Box* held = nullptr) {
   GeoTransform transform;
   if (rules.placement == Placement::fit) transform = FitTransform(features);
   if (rules.placement == Placement::geoTransform) transform = rules.transform;
@@ -108,7 +110,7 @@ std::size_t ShapeLines(const Shaping& shaping, std::vector<SourceFeature>& featu
   }
   const double scale = std::fabs(transform.scale);
   std::size_t moved = 0;
-  if (shaping.snap) moved = SnapEnds(features, *shaping.snap * scale);
+  if (shaping.snap) moved = SnapEnds(features, *shaping.snap * scale, held);
   if (shaping.simplify) {
     SimplifyLines(features, *shaping.simplify * scale);
     DropRepeatedMapPoints(features, transform);
@@ -362,8 +364,8 @@ int ImportTiles(const ImportOptions& options, const std::vector<std::string>& in
     request.snapWords = ShortNumber(*shaping.snap) + " map unit" + (*shaping.snap == 1 ? "" : "s");
   }
   if (shaping.snap || shaping.simplify) {
-    request.shape = [&shaping](std::vector<SourceFeature>& features, ImportRules& tileRules) {
-      return ShapeLines(shaping, features, tileRules);
+    request.shape = [&shaping](std::vector<SourceFeature>& features, ImportRules& tileRules, const Box& square) {
+      return ShapeLines(shaping, features, tileRules, &square);
     };
   }
   return RunSplitImport(request, layer);

@@ -116,7 +116,7 @@ bool MakeTiles(const SplitImport& request, SplitOutcome& split, const std::strin
       return false;
     }
     std::vector<SourceFeature> features = std::move(tile.features);
-    if (request.shape) snapped += request.shape(features, rules);
+    if (request.shape) snapped += request.shape(features, rules, tile.extent);
     const ImportOutcome outcome = FeaturesToMap(features, rules, *request.codePage, map);
     std::vector<SourceFeature>().swap(features);
     if (!outcome.ok) {
