@@ -228,6 +228,17 @@ int RunTileExport(const ExportOptions& options) {
   printer.Flush();
   if (report.ErrorCount() > 0) return 1;
   std::vector<FeatureRecord> roads = JoinAcrossTiles(std::move(runs), set.index.tiles);
+  // A field of a fixed width (a Shapefile's) takes a long list cut, said so.
+  std::vector<std::string> cut;
+  if (driver.listFieldWidth > 0) {
+    const auto width = static_cast<std::size_t>(driver.listFieldWidth);
+    for (std::size_t i = 0; i < roads.size(); ++i) {
+      const bool tileCut = CutList(roads[i].tile, width);
+      if (CutList(roads[i].segments, width) || tileCut) {
+        cut.push_back((roads[i].name.empty() ? "" : roads[i].name + " ") + "(FID " + std::to_string(i) + ")");
+      }
+    }
+  }
 
   LayerExport request;
   request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
@@ -245,6 +256,17 @@ int RunTileExport(const ExportOptions& options) {
   std::vector<WrittenFile> files;
   if (!gis->writeLineLayer(request, roads, files, error)) return Fail(options.output + ": " + error);
   if (!PlaceFiles(files, options, driverName, driver, target, inputs)) return 1;
+  if (!cut.empty()) {
+    constexpr std::size_t kNamedAtMost = 10;
+    std::string named;
+    for (std::size_t i = 0; i < cut.size() && i < kNamedAtMost; ++i) named += (i == 0 ? "" : ", ") + cut[i];
+    if (cut.size() > kNamedAtMost) named += ", and " + std::to_string(cut.size() - kNamedAtMost) + " more";
+    PrintError("warning: " + driverName + " keeps " + std::to_string(driver.listFieldWidth) +
+               " characters of a text: the tile or segments " +
+               (cut.size() == 1 ? "list of 1 road is cut after its"
+                                : "lists of " + std::to_string(cut.size()) + " roads are cut after their") +
+               " last whole entry that fits, marked \",...\": " + named + "; a GeoPackage keeps them whole");
+  }
   PrintError("exported " + std::to_string(roads.size()) + " roads of " + std::to_string(set.tiles.size()) +
              " tiles");
   return 0;

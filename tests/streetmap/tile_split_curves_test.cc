@@ -1,10 +1,12 @@
-// import --split with --snap and --simplify: a layer in longitude and
-// latitude of curved roads drawn as pieces whose ends nearly meet, some of
-// them at a tile edge. The tiles still join exactly at their seams, and
-// no end leaves its tile.
+// A layer in longitude and latitude of curved roads drawn as pieces whose
+// ends nearly meet, split into tiles: with --snap and --simplify, some
+// ends at a tile edge, the tiles still join exactly at their seams and no
+// end leaves its tile; exported to a Shapefile, a road that crosses the
+// seams again and again has lists longer than a dBase field.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +161,68 @@ TEST_F(TileSplitShaping, SnappedAndSimplifiedTilesStillJoinAtTheSeams) {
   // Bommen's first.
   EXPECT_EQ(Occurrences(check.err, "meets no other segment"), 207u) << check.err;
   EXPECT_NE(check.err.find("0 errors, 207 warnings in city (16 tiles)"), std::string::npos) << check.err;
+}
+
+// Götaleden meanders 15 m either side of the y seam, 1200 m along it
+// across the x seam: a piece in the tile north or south of the seam every
+// 31 m, some 38 pieces, each an entry such as "q21.str:1491-1506" of 17
+// characters, more than 254 in all; its four tiles' list is short. The Shapefile's lists are cut
+// after a whole entry and marked, the warning names the road, and the
+// GeoPackage's lists are whole.
+TEST_F(TileSplitShaping, AShapefileOfTheTilesTellsTheListsItCuts) {
+  const std::vector<Line> curves = Curves();
+  dir_.Write("curves.geojson", LayerJson(curves));
+  ASSERT_EQ(Streetmap({"import", "curves.geojson", "--class-map", "osm", "--split", "first"}).status, 0);
+  const nlohmann::json first = nlohmann::json::parse(dir_.Read("first/index.geojson"))["features"];
+  ASSERT_EQ(first.size(), 16u);
+  const double seamX = first[3]["properties"]["x_max"], seamY = first[3]["properties"]["y_max"];
+  std::vector<std::array<double, 2>> meander;
+  for (int v = 0; v <= 600; ++v) meander.push_back({seamX - 600 + 2.0 * v, seamY + 15 * std::sin((v + 0.5) / 5.0)});
+  std::vector<Line> layer = curves;
+  layer.push_back({"Götaleden", "primary", ToLonLat(meander)});
+  dir_.Write("city.geojson", LayerJson(layer));
+  ASSERT_EQ(Streetmap({"import", "city.geojson", "--class-map", "osm", "--split", "city"}).status, 0);
+
+  const CommandResult whole = Streetmap({"export", "city", "-o", "city.gpkg"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.err.find("warning"), std::string::npos) << whole.err;
+  const CommandResult shapefile = Streetmap({"export", "city", "-o", "city.shp"});
+  ASSERT_EQ(shapefile.status, 0) << shapefile.err;
+
+  auto roadsOf = [&](const std::string& file, const std::string& layerName) {
+    std::filesystem::remove(dir_ / "read.geojson");
+    const CommandResult copy =
+        RunCommand("/usr/bin/ogr2ogr", {"-f", "GeoJSON", "read.geojson", file, layerName}, dir_.path());
+    EXPECT_EQ(copy.status, 0) << copy.err;
+    return nlohmann::json::parse(dir_.Read("read.geojson"))["features"];
+  };
+  const nlohmann::json full = roadsOf("city.gpkg", "streets"), cut = roadsOf("city.shp", "city");
+  ASSERT_EQ(full.size(), cut.size());
+  int cutRoads = 0;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    for (const char* field : {"tile", "segments"}) {
+      const std::string whole = full[i]["properties"][field], kept = cut[i]["properties"][field];
+      if (whole.size() <= 254) {
+        EXPECT_EQ(kept, whole) << field;
+        continue;
+      }
+      EXPECT_EQ(full[i]["properties"]["name"], "Götaleden");
+      ASSERT_GE(kept.size(), 4u);
+      EXPECT_LE(kept.size(), 254u) << kept;
+      EXPECT_GT(kept.size(), 254u - 20) << kept;  // no entry is 20 characters long
+      EXPECT_EQ(kept.substr(kept.size() - 4), ",...") << kept;
+      // The entries before the mark are the whole list's first ones.
+      EXPECT_EQ(whole.substr(0, kept.size() - 3), kept.substr(0, kept.size() - 3)) << kept;
+      ++cutRoads;
+      EXPECT_NE(shapefile.err.find("streetmap: warning: ESRI Shapefile keeps 254 characters of a text: the tile or "
+                                   "segments list of 1 road is cut after its last whole entry that fits, marked "
+                                   "\",...\": "
+                                   "Götaleden (FID " + std::to_string(i) + "); a GeoPackage keeps them whole\n"),
+                std::string::npos)
+          << shapefile.err;
+    }
+  }
+  EXPECT_GE(cutRoads, 1);
 }
 
 }  // namespace
