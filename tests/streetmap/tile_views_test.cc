@@ -377,6 +377,37 @@ TEST_F(TileViews, TilesOutlinesEachTile) {
   EXPECT_NE(street.err.find("--tiles: city/sw.str is not a tile directory"), std::string::npos) << street.err;
 }
 
+// The x seam is the edge of four tiles, drawn once: between the northern
+// streets (rows 250 m either side of y 6400500, 119 pixels) it is one
+// pixel wide and dashed as every outline is, 6 pixels drawn and 4 left in
+// turn; drawn twice out of step, its dashes ran together.
+TEST_F(TileViews, AnEdgeThatTilesShareIsOneDashedLine) {
+  MakeCity();
+  ASSERT_EQ(Streetmap({"draw", "city", "-o", "outlined.png", "--width", "1000", "--tiles", "--no-labels"}).status, 0);
+  Pixels pixels;
+  std::string error;
+  ASSERT_TRUE(ReadPng(dir_.Read("outlined.png"), pixels, error)) << error;
+  const int middleRow = 36 + 24 + 476 - static_cast<int>(500 * 952.0 / 2000);
+  auto marked = [&](int x, int y) { return pixels.At(x, y) != streetmap::kBackgroundColour; };
+  const int column = marked(500, middleRow) || marked(500, middleRow + 5) ? 500 : 499;
+  int longestDash = 0, longestGap = 0, dashes = 0, run = 0;
+  bool inDash = false;
+  for (int y = middleRow - 50; y <= middleRow + 50; ++y) {
+    EXPECT_FALSE(marked(column - 1, y)) << "y " << y;
+    EXPECT_FALSE(marked(column + 1, y)) << "y " << y;
+    if (marked(column, y) != inDash) {
+      inDash = !inDash;
+      dashes += inDash;
+      run = 0;
+    }
+    ++run;
+    (inDash ? longestDash : longestGap) = std::max(inDash ? longestDash : longestGap, run);
+  }
+  EXPECT_GE(dashes, 9);
+  EXPECT_LE(longestDash, 7);
+  EXPECT_GE(longestGap, 3);
+}
+
 // A layer of 7,200 segments (a grid of 60 streets each way, 61 vertices
 // 50 m apart) and a curved arterial, as GeoJSON in UTM metres: import
 // --split cuts it into tiles, and check of the directory finds every cut
