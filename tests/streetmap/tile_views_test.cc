@@ -317,6 +317,34 @@ TEST_F(TileViews, AMissingTileIsNamed) {
   }
 }
 
+// export reads the directory as check does: a tile that is not a street
+// file, and one missing, are named in the same words; an index without
+// its system in the text takes it from index.prj.
+TEST_F(TileViews, ExportReadsTheTilesAsCheckDoes) {
+  MakeCity();
+  nlohmann::json index = nlohmann::json::parse(dir_.Read("city/index.geojson"));
+  index.erase("crs");
+  index.erase("coordinate_system");
+  dir_.Write("city/index.geojson", index.dump());
+  const CommandResult exported = Streetmap({"export", "city/", "-o", "city.gpkg"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const CommandResult info = RunCommand("/usr/bin/ogrinfo", {"-ro", "-so", "city.gpkg", "streets"}, dir_.path());
+  EXPECT_NE(info.out.find("UTM zone 33N"), std::string::npos) << info.out;
+
+  dir_.Write("city/nw.str", "Norra \xC3\xA4lvstranden\n");
+  const CommandResult text = Streetmap({"export", "city", "-o", "text.gpkg"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.err.find("city/nw.str: error: not a street file, where the index city/index.geojson has a tile\n"),
+            std::string::npos)
+      << text.err;
+  std::filesystem::remove(dir_ / "city/ne.str");
+  const CommandResult missing = Streetmap({"export", "city", "-o", "missing.gpkg"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("city/ne.str"), std::string::npos) << missing.err;
+  EXPECT_FALSE(dir_.Exists("text.gpkg"));
+  EXPECT_FALSE(dir_.Exists("missing.gpkg"));
+}
+
 // The frame of 1000 pixels: the map's box (1960 x 1900 m) in the area of
 // 952 pixels inside the margins, 0.4857 pixels a metre; its centre (320000,
 // 6400000) at the area's centre (500, 36 + 24 + 923 / 2). KUNGSGATAN
