@@ -179,6 +179,63 @@ int RunExport(const ExportOptions& options) {
   return 0;
 }
 
+// Each tile's runs (MergeRuns), `tile` and `segments` naming the tile, a
+// tile read at a time, its errors told as they come (the warnings are
+// check's); `info` the first tile's map information. False when a tile
+// could not be read or held an error, its reason told.
+bool ReadTileRuns(TileSet& set, const CodePage& codePage, std::vector<FeatureRecord>& runs,
+                  std::optional<street::MapInfo>& info) {
+  DiagnosticPrinter printer(false, Shown::errorsOnly);
+  DiagnosticList report(printer.Sink());
+  std::vector<FeatureRecord> segments;
+  std::string error;
+  for (std::size_t t = 0; t < set.tiles.size(); ++t) {
+    if (!ReadTile(set, t, report, error)) {
+      printer.Flush();
+      PrintError(error);
+      return false;
+    }
+    LoadedTile& tile = set.tiles[t];
+    if (!tile.read) continue;
+    if (!info) info = tile.map.info;
+    MapToFeatures(tile.map, codePage, tile.transform, segments);
+    tile.map = StreetMap{};
+    for (FeatureRecord& run : MergeRuns(segments)) {
+      run.tile = tile.entry.file;
+      run.segments = tile.entry.file + ":" + run.segments;
+      runs.push_back(std::move(run));
+    }
+  }
+  return report.ErrorCount() == 0;
+}
+
+// A field of a fixed width (a Shapefile's, `width` characters; 0: any)
+// takes each long list of tile and segments cut (road_join.h); the roads
+// cut, each as its name and FID.
+std::vector<std::string> CutLongLists(std::vector<FeatureRecord>& roads, int width) {
+  std::vector<std::string> cut;
+  if (width <= 0) return cut;
+  for (std::size_t i = 0; i < roads.size(); ++i) {
+    const bool tileCut = CutList(roads[i].tile, static_cast<std::size_t>(width));
+    if (CutList(roads[i].segments, static_cast<std::size_t>(width)) || tileCut) {
+      cut.push_back((roads[i].name.empty() ? "" : roads[i].name + " ") + "(FID " + std::to_string(i) + ")");
+    }
+  }
+  return cut;
+}
+
+void WarnOfCutLists(const std::string& driverName, int width, const std::vector<std::string>& cut) {
+  constexpr std::size_t kNamedAtMost = 10;
+  std::string named;
+  for (std::size_t i = 0; i < cut.size() && i < kNamedAtMost; ++i) named += (i == 0 ? "" : ", ") + cut[i];
+  if (cut.size() > kNamedAtMost) named += ", and " + std::to_string(cut.size() - kNamedAtMost) + " more";
+  PrintError("warning: " + driverName + " keeps " + std::to_string(width) +
+             " characters of a text: the tile or segments " +
+             (cut.size() == 1 ? "list of 1 road is cut after its"
+                              : "lists of " + std::to_string(cut.size()) + " roads are cut after their") +
+             " last whole entry that fits, marked \",...\": " + named + "; a GeoPackage keeps them whole");
+}
+
 // A tile directory (or its index): every tile's roads in one layer in the
 // world's system, each run of a street one feature, the pieces that the
 // split cut joined again.
@@ -204,41 +261,11 @@ int RunTileExport(const ExportOptions& options) {
   OutputTarget target;
   if (!ResolveOutput(options.output, target, error)) return Fail(error);
 
-  // A tile at a time, its errors told as they come (the warnings are check's).
-  DiagnosticPrinter printer(false, Shown::errorsOnly);
-  DiagnosticList report(printer.Sink());
-  std::vector<FeatureRecord> runs, segments;
+  std::vector<FeatureRecord> runs;
   std::optional<street::MapInfo> info;
-  for (std::size_t t = 0; t < set.tiles.size(); ++t) {
-    if (!ReadTile(set, t, report, error)) {
-      printer.Flush();
-      return Fail(error);
-    }
-    LoadedTile& tile = set.tiles[t];
-    if (!tile.read) continue;
-    if (!info) info = tile.map.info;
-    MapToFeatures(tile.map, *codePage, tile.transform, segments);
-    tile.map = StreetMap{};
-    for (FeatureRecord& run : MergeRuns(segments)) {
-      run.tile = tile.entry.file;
-      run.segments = tile.entry.file + ":" + run.segments;
-      runs.push_back(std::move(run));
-    }
-  }
-  printer.Flush();
-  if (report.ErrorCount() > 0) return 1;
+  if (!ReadTileRuns(set, *codePage, runs, info)) return 1;
   std::vector<FeatureRecord> roads = JoinAcrossTiles(std::move(runs), set.index.tiles);
-  // A field of a fixed width (a Shapefile's) takes a long list cut, said so.
-  std::vector<std::string> cut;
-  if (driver.listFieldWidth > 0) {
-    const auto width = static_cast<std::size_t>(driver.listFieldWidth);
-    for (std::size_t i = 0; i < roads.size(); ++i) {
-      const bool tileCut = CutList(roads[i].tile, width);
-      if (CutList(roads[i].segments, width) || tileCut) {
-        cut.push_back((roads[i].name.empty() ? "" : roads[i].name + " ") + "(FID " + std::to_string(i) + ")");
-      }
-    }
-  }
+  const std::vector<std::string> cut = CutLongLists(roads, driver.listFieldWidth);
 
   LayerExport request;
   request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
@@ -256,17 +283,7 @@ int RunTileExport(const ExportOptions& options) {
   std::vector<WrittenFile> files;
   if (!gis->writeLineLayer(request, roads, files, error)) return Fail(options.output + ": " + error);
   if (!PlaceFiles(files, options, driverName, driver, target, inputs)) return 1;
-  if (!cut.empty()) {
-    constexpr std::size_t kNamedAtMost = 10;
-    std::string named;
-    for (std::size_t i = 0; i < cut.size() && i < kNamedAtMost; ++i) named += (i == 0 ? "" : ", ") + cut[i];
-    if (cut.size() > kNamedAtMost) named += ", and " + std::to_string(cut.size() - kNamedAtMost) + " more";
-    PrintError("warning: " + driverName + " keeps " + std::to_string(driver.listFieldWidth) +
-               " characters of a text: the tile or segments " +
-               (cut.size() == 1 ? "list of 1 road is cut after its"
-                                : "lists of " + std::to_string(cut.size()) + " roads are cut after their") +
-               " last whole entry that fits, marked \",...\": " + named + "; a GeoPackage keeps them whole");
-  }
+  if (!cut.empty()) WarnOfCutLists(driverName, driver.listFieldWidth, cut);
   PrintError("exported " + std::to_string(roads.size()) + " roads of " + std::to_string(set.tiles.size()) +
              " tiles");
   return 0;
