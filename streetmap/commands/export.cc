@@ -12,7 +12,6 @@
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
 #include "streetmap/commands/map_georeference.h"
-#include "streetmap/commands/tile_files.h"
 #include "streetmap/check/diagnostics.h"
 #include "streetmap/gis/feature_mapping.h"
 #include "streetmap/gis/gis_module.h"
@@ -20,6 +19,7 @@
 #include "streetmap/io/output_file.h"
 #include "streetmap/check/street_map.h"
 #include "streetmap/tiles/road_join.h"
+#include "streetmap/tiles/tile_set.h"
 
 namespace streetmap {
 namespace {
@@ -98,7 +98,7 @@ bool PlaceFiles(std::vector<WrittenFile>& files, const ExportOptions& options, c
 int RunTileExport(const ExportOptions& options);
 
 int RunExport(const ExportOptions& options) {
-  if (NamesTileDirectory(options.map)) return RunTileExport(options);
+  if (IsTileSetPath(options.map)) return RunTileExport(options);
   std::string error;
   std::vector<std::string> inputs = {options.map};
   if (!options.mapInfo.empty()) inputs.push_back(options.mapInfo);
@@ -179,20 +179,76 @@ int RunExport(const ExportOptions& options) {
   return 0;
 }
 
+// Each tile's runs (MergeRuns), `tile` and `segments` naming the tile, a
+// tile read at a time, its errors told as they come (the warnings are
+// check's); `info` the first tile's map information. False when a tile
+// could not be read or held an error, its reason told.
+bool ReadTileRuns(TileSet& set, const CodePage& codePage, std::vector<FeatureRecord>& runs,
+                  std::optional<street::MapInfo>& info) {
+  DiagnosticPrinter printer(false, Shown::errorsOnly);
+  DiagnosticList report(printer.Sink());
+  std::vector<FeatureRecord> segments;
+  std::string error;
+  for (std::size_t t = 0; t < set.tiles.size(); ++t) {
+    if (!ReadTile(set, t, report, error)) {
+      printer.Flush();
+      PrintError(error);
+      return false;
+    }
+    LoadedTile& tile = set.tiles[t];
+    if (!tile.read) continue;
+    if (!info) info = tile.map.info;
+    MapToFeatures(tile.map, codePage, tile.transform, segments);
+    tile.map = StreetMap{};
+    for (FeatureRecord& run : MergeRuns(segments)) {
+      run.tile = tile.entry.file;
+      run.segments = tile.entry.file + ":" + run.segments;
+      runs.push_back(std::move(run));
+    }
+  }
+  return report.ErrorCount() == 0;
+}
+
+// A field of a fixed width (a Shapefile's, `width` characters; 0: any)
+// takes each long list of tile and segments cut (road_join.h); the roads
+// cut, each as its name and FID.
+std::vector<std::string> CutLongLists(std::vector<FeatureRecord>& roads, int width) {
+  std::vector<std::string> cut;
+  if (width <= 0) return cut;
+  for (std::size_t i = 0; i < roads.size(); ++i) {
+    const bool tileCut = CutList(roads[i].tile, static_cast<std::size_t>(width));
+    if (CutList(roads[i].segments, static_cast<std::size_t>(width)) || tileCut) {
+      cut.push_back((roads[i].name.empty() ? "" : roads[i].name + " ") + "(FID " + std::to_string(i) + ")");
+    }
+  }
+  return cut;
+}
+
+void WarnOfCutLists(const std::string& driverName, int width, const std::vector<std::string>& cut) {
+  constexpr std::size_t kNamedAtMost = 10;
+  std::string named;
+  for (std::size_t i = 0; i < cut.size() && i < kNamedAtMost; ++i) named += (i == 0 ? "" : ", ") + cut[i];
+  if (cut.size() > kNamedAtMost) named += ", and " + std::to_string(cut.size() - kNamedAtMost) + " more";
+  PrintError("warning: " + driverName + " keeps " + std::to_string(width) +
+             " characters of a text: the tile or segments " +
+             (cut.size() == 1 ? "list of 1 road is cut after its"
+                              : "lists of " + std::to_string(cut.size()) + " roads are cut after their") +
+             " last whole entry that fits, marked \",...\": " + named + "; a GeoPackage keeps them whole");
+}
+
 // A tile directory (or its index): every tile's roads in one layer in the
 // world's system, each run of a street one feature, the pieces that the
 // split cut joined again.
 int RunTileExport(const ExportOptions& options) {
   if (!options.mapInfo.empty()) UsageError("-i: a tile directory's tiles carry their map information");
   if (!options.geoTransform.empty()) UsageError("--geotransform: each tile of a directory has its own, beside it");
-  TileDirectory tiles;
-  if (!ReadTileDirectory(options.map, tiles)) return 1;
+  TileSet set;
   std::string error;
-  std::vector<std::string> inputs = {tiles.indexPath};
-  for (const TileEntry& tile : tiles.index.tiles) inputs.push_back(TilePath(tiles, tile.file));
+  if (!ReadTileSetIndex(options.map, set, error)) return Fail(error);
+  const std::vector<std::string> inputs = TileSetFiles(set);
   std::unique_ptr<CodePage> codePage = OpenCodePage(options.encoding);
   std::string assignedSrs = options.assignedSrs;
-  if (assignedSrs.empty()) assignedSrs = tiles.index.coordinateSystem;
+  if (assignedSrs.empty()) assignedSrs = set.index.coordinateSystem;
   if (!options.targetSrs.empty() && assignedSrs.empty()) {
     UsageError("--t-srs needs --a-srs: the tiles' index names no coordinate system");
   }
@@ -205,30 +261,11 @@ int RunTileExport(const ExportOptions& options) {
   OutputTarget target;
   if (!ResolveOutput(options.output, target, error)) return Fail(error);
 
-  MapReading how;
-  how.shown = Shown::errorsOnly;
-  std::vector<FeatureRecord> runs, segments;
+  std::vector<FeatureRecord> runs;
   std::optional<street::MapInfo> info;
-  for (const TileEntry& tile : tiles.index.tiles) {
-    const std::string path = TilePath(tiles, tile.file);
-    // The world file beside the tile places it; the index's transform where there is none.
-    MapGeoreference georeference;
-    if (!ReadMapGeoreference(path, georeference)) return 1;
-    const GeoTransform transform = georeference.transform ? *georeference.transform : tile.transform;
-    if (!georeference.transform && !CheckGeoTransform(transform, error)) {
-      return Fail(tiles.indexPath + ": " + tile.file + ": " + error);
-    }
-    std::optional<StreetMap> map = LoadMap(path, "", how);
-    if (!map) return 1;
-    if (!info) info = map->info;
-    MapToFeatures(*map, *codePage, transform, segments);
-    for (FeatureRecord& run : MergeRuns(segments)) {
-      run.tile = tile.file;
-      run.segments = tile.file + ":" + run.segments;
-      runs.push_back(std::move(run));
-    }
-  }
-  std::vector<FeatureRecord> roads = JoinAcrossTiles(std::move(runs), tiles.index.tiles);
+  if (!ReadTileRuns(set, *codePage, runs, info)) return 1;
+  std::vector<FeatureRecord> roads = JoinAcrossTiles(std::move(runs), set.index.tiles);
+  const std::vector<std::string> cut = CutLongLists(roads, driver.listFieldWidth);
 
   LayerExport request;
   request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
@@ -242,11 +279,12 @@ int RunTileExport(const ExportOptions& options) {
   request.targetSrs = options.targetSrs;
   request.schema = LayerExport::Schema::roads;
   request.mapInfo = MapInfoToRow(info ? *info : street::DefaultMapInfo(), *codePage);
-  request.mapInfo.title = tiles.index.title;
+  request.mapInfo.title = set.index.title;
   std::vector<WrittenFile> files;
   if (!gis->writeLineLayer(request, roads, files, error)) return Fail(options.output + ": " + error);
   if (!PlaceFiles(files, options, driverName, driver, target, inputs)) return 1;
-  PrintError("exported " + std::to_string(roads.size()) + " roads of " + std::to_string(tiles.index.tiles.size()) +
+  if (!cut.empty()) WarnOfCutLists(driverName, driver.listFieldWidth, cut);
+  PrintError("exported " + std::to_string(roads.size()) + " roads of " + std::to_string(set.tiles.size()) +
              " tiles");
   return 0;
 }

@@ -254,8 +254,8 @@ int ImportTiles(const ImportOptions& options, const std::vector<std::string>& in
   const ImportChoices& choices = mapping.choices;
   if (choices.snap) request.snapWords = MapUnitsWords(*choices.snap);
   if (choices.snap || choices.simplify) {
-    request.shape = [&choices](std::vector<SourceFeature>& features, ImportRules& tileRules) {
-      return ShapeLines(choices, features, tileRules);
+    request.shape = [&choices](std::vector<SourceFeature>& features, ImportRules& tileRules, const Box& square) {
+      return ShapeLines(choices, features, tileRules, &square);
     };
   }
   return RunSplitImport(request, layer);

@@ -9,9 +9,9 @@
 #include "common/text_utils.h"
 #include "streetmap/check/street_map.h"
 #include "streetmap/commands/command_support.h"
-#include "streetmap/commands/tile_files.h"
 #include "streetmap/gis/georeference.h"
 #include "streetmap/tiles/tile_index.h"
+#include "streetmap/tiles/tile_set.h"
 #include "streetmap/tiles/tile_split.h"
 
 namespace streetmap {
@@ -52,19 +52,18 @@ bool CheckDirectory(const std::string& directory, bool& create, std::vector<std:
     return false;
   }
   if (std::filesystem::is_empty(directory, error)) return true;
-  if (!NamesTileDirectory(directory)) {
+  if (!IsTileSetPath(directory)) {
     PrintError(directory + ": holds files but no " + kTileIndexName +
                "; --split writes into a new or empty directory, or replaces a tile directory's tiles");
     return false;
   }
-  TileDirectory old;
-  if (!ReadTileDirectory(directory, old)) return false;
-  for (const TileEntry& tile : old.index.tiles) {
-    const std::string path = TilePath(old, tile.file);
-    const CompanionNames companions = CompanionsOf(path);
-    for (const std::string& name : {path, companions.prj, companions.wld}) stale.push_back(name);
+  TileSet old;
+  std::string reason;
+  if (!ReadTileSetIndex(directory, old, reason)) {
+    PrintError(reason);
+    return false;
   }
-  stale.push_back(directory + "/" + kTileSystemName);
+  stale = TileSetFiles(old);
   return true;
 }
 
@@ -117,7 +116,7 @@ bool MakeTiles(const SplitImport& request, SplitOutcome& split, const std::strin
       return false;
     }
     std::vector<SourceFeature> features = std::move(tile.features);
-    if (request.shape) snapped += request.shape(features, rules);
+    if (request.shape) snapped += request.shape(features, rules, tile.extent);
     const ImportOutcome outcome = FeaturesToMap(features, rules, *request.codePage, map);
     std::vector<SourceFeature>().swap(features);
     if (!outcome.ok) {

@@ -21,9 +21,9 @@ struct SplitImport {
   const CodePage* codePage = nullptr;
   street::MapInfo info{};  // the city's; each tile's title adds its place
   std::vector<std::string> inputs;
-  // --snap and --simplify on a tile's features, in its map units; gives
-  // the end points moved.
-  std::function<std::size_t(std::vector<SourceFeature>&, ImportRules&)> shape;
+  // --snap and --simplify on a tile's features, in its map units, the cut
+  // points on the edges of its square held still; gives the end points moved.
+  std::function<std::size_t(std::vector<SourceFeature>&, ImportRules&, const Box&)> shape;
   std::string snapWords;  // --snap's "2 map units", for the count of ends moved; empty: no --snap
 };
 

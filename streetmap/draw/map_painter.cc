@@ -406,16 +406,50 @@ void MapPainter::PaintAddresses(Canvas& canvas, const MapFrame& frame) {
   }
 }
 
-// Each outline a thin grey dashed frame over the streets.
+// The outlines as a thin grey dashed frame over the streets. An edge that
+// two tiles share is drawn once (twice, the dashes of the two would run
+// out of step and look a solid line where the other edges are dashed):
+// the edges on one line are merged where they overlap or meet, and each
+// line lies on a pixel's middle, so that it is one pixel wide.
 void MapPainter::PaintOutlines(Canvas& canvas, const MapFrame& frame) {
   constexpr Colour kOutlineColour{110, 110, 130};
-  std::vector<Polyline> lines;
+  // Along each picture row (horizontal edges) or column (vertical), the
+  // spans of the edges on it.
+  std::map<double, std::vector<std::pair<double, double>>> rows, columns;
+  auto crisp = [](double v) { return std::floor(v) + 0.5; };
   for (const MapPart& part : parts_) {
     if (part.outline.empty) continue;
     const Point a = frame.ToPicture(part.outline.xMin, part.outline.yMin);
     const Point b = frame.ToPicture(part.outline.xMax, part.outline.yMax);
-    lines.push_back(Polyline{a, Point{b.x, a.y}, b, Point{a.x, b.y}, a});
+    const double left = crisp(std::min(a.x, b.x)), right = crisp(std::max(a.x, b.x));
+    const double top = crisp(std::min(a.y, b.y)), bottom = crisp(std::max(a.y, b.y));
+    rows[top].emplace_back(left, right);
+    rows[bottom].emplace_back(left, right);
+    columns[left].emplace_back(top, bottom);
+    columns[right].emplace_back(top, bottom);
   }
+  std::vector<Polyline> lines;
+  auto merge = [&](auto& spans, bool horizontal) {
+    for (auto& [at, list] : spans) {
+      std::sort(list.begin(), list.end());
+      std::pair<double, double> run = list.front();
+      auto add = [&] {
+        lines.push_back(horizontal ? Polyline{Point{run.first, at}, Point{run.second, at}}
+                                   : Polyline{Point{at, run.first}, Point{at, run.second}});
+      };
+      for (const auto& span : list) {
+        if (span.first <= run.second) {
+          run.second = std::max(run.second, span.second);
+        } else {
+          add();
+          run = span;
+        }
+      }
+      add();
+    }
+  };
+  merge(rows, true);
+  merge(columns, false);
   if (lines.empty()) return;
   Stroke stroke{kOutlineColour, 1.0, 1.0, LineCap::butt};
   stroke.dash = 6.0;

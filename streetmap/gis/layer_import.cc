@@ -105,7 +105,8 @@ bool CheckLayerRead(const LayerMapping& mapping, const LineLayer& layer, const I
   return true;
 }
 
-std::size_t ShapeLines(const ImportChoices& choices, std::vector<SourceFeature>& features, ImportRules& rules) {
+std::size_t ShapeLines(const ImportChoices& choices, std::vector<SourceFeature>& features, ImportRules& rules,
+                       const Box* held) {
   if (!choices.snap && !choices.simplify) return 0;
   GeoTransform transform;
   if (rules.placement == Placement::fit) transform = FitTransform(features);
@@ -119,7 +120,7 @@ std::size_t ShapeLines(const ImportChoices& choices, std::vector<SourceFeature>&
   }
   const double scale = std::fabs(transform.scale);
   std::size_t moved = 0;
-  if (choices.snap) moved = SnapEnds(features, *choices.snap * scale);
+  if (choices.snap) moved = SnapEnds(features, *choices.snap * scale, held);
   if (choices.simplify) {
     SimplifyLines(features, *choices.simplify * scale);
     DropRepeatedMapPoints(features, transform);

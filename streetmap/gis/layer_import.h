@@ -83,7 +83,9 @@ bool CheckLayerRead(const LayerMapping& mapping, const LineLayer& layer, const I
 // --snap and --simplify, in map units, on the transform that will place
 // the features: a fitted one is fixed here, so that the mapping places the
 // shaped lines as they were measured. Gives the end points the snap moved.
-std::size_t ShapeLines(const ImportChoices& choices, std::vector<SourceFeature>& features, ImportRules& rules);
+// The ends on the edges of `held` (a tile's square) stay where they are.
+std::size_t ShapeLines(const ImportChoices& choices, std::vector<SourceFeature>& features, ImportRules& rules,
+                       const Box* held = nullptr);
 // "2 map units", "0.5 map units", "1 map unit".
 std::string MapUnitsWords(double tolerance);
 

@@ -251,7 +251,7 @@ void ClipToBox(std::vector<SourceFeature>& features, const Box& box) {
   std::erase_if(features, [](const SourceFeature& f) { return f.hasLineGeometry && f.lines.empty(); });
 }
 
-std::size_t SnapEnds(std::vector<SourceFeature>& features, double tolerance) {
+std::size_t SnapEnds(std::vector<SourceFeature>& features, double tolerance, const Box* held) {
   if (!(tolerance > 0)) return 0;
   // The ends kept, each in a grid cell of the tolerance's size, so that any
   // end closer than the tolerance lies in one of the nine cells about it.
@@ -263,10 +263,18 @@ std::size_t SnapEnds(std::vector<SourceFeature>& features, double tolerance) {
   std::vector<Kept> kept;
   std::unordered_map<PointKey, int, PointHash> cells;
   auto cellOf = [&](Point p) { return PointKey{std::floor(p.x / tolerance), std::floor(p.y / tolerance)}; };
+  auto isHeld = [&](Point p) {
+    return held != nullptr && (p.x == held->xMin || p.x == held->xMax || p.y == held->yMin || p.y == held->yMax);
+  };
+  auto keep = [&](Point end, std::size_t line) {
+    auto [slot, added] = cells.try_emplace(cellOf(end), -1);
+    kept.push_back(Kept{end, line, slot->second});
+    slot->second = static_cast<int>(kept.size() - 1);
+  };
   std::size_t lineNumber = 0;
   std::size_t moved = 0;
   auto snap = [&](Point& end) {
-    if (!Finite(end)) return;
+    if (!Finite(end) || isHeld(end)) return;
     const PointKey cell = cellOf(end);
     int nearest = -1;
     double nearestDistance = tolerance;
@@ -289,10 +297,19 @@ std::size_t SnapEnds(std::vector<SourceFeature>& features, double tolerance) {
       end = kept[nearest].at;
       return;
     }
-    auto [slot, added] = cells.try_emplace(cell, -1);
-    kept.push_back(Kept{end, lineNumber, slot->second});
-    slot->second = static_cast<int>(kept.size() - 1);
+    keep(end, lineNumber);
   };
+  // The held ends first, so that every other end near one moves onto it.
+  if (held != nullptr) {
+    for (const SourceFeature& feature : features) {
+      for (const auto& line : feature.lines) {
+        if (!line.empty() && Finite(line.front()) && isHeld(line.front())) keep(line.front(), lineNumber);
+        if (line.size() > 1 && Finite(line.back()) && isHeld(line.back())) keep(line.back(), lineNumber);
+        ++lineNumber;
+      }
+    }
+    lineNumber = 0;
+  }
   for (SourceFeature& feature : features) {
     for (auto& line : feature.lines) {
       if (!line.empty()) {

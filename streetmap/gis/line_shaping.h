@@ -38,8 +38,11 @@ void ClipToBox(std::vector<SourceFeature>& features, const Box& box);
 // an end closer than `tolerance` to an end already kept of another line
 // moves onto the nearest such, and otherwise is kept itself. So each join
 // lies where the first end of its group was, and no end moves further than
-// the tolerance. Returns how many ends changed their coordinates.
-std::size_t SnapEnds(std::vector<SourceFeature>& features, double tolerance);
+// the tolerance. With `held` (a tile's square), the ends on its edges (the
+// cut points that join the tile to its neighbours) are kept first and
+// never move: an end near one moves onto it. Returns how many ends changed
+// their coordinates.
+std::size_t SnapEnds(std::vector<SourceFeature>& features, double tolerance, const Box* held = nullptr);
 
 // Douglas-Peucker on each line, run by run between the vertices that stay:
 // every line end and every point where two or more vertices lie exactly

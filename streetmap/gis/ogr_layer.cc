@@ -41,6 +41,9 @@ struct LayerOption {
   const char* value = nullptr;
 };
 
+// A list of segments or tiles in a dBase field: as long as the field goes.
+constexpr int kListFieldWidth = 254;
+
 // A dBase field's width in bytes of UTF-8: a code page character takes up
 // to three.
 int DbaseFieldWidth(const FeatureFieldEntry& field) {
@@ -485,6 +488,7 @@ OutputDriverTraits DescribeOutputDriver(const std::string& driverName) {
   traits.shapefileSet = known.shapefileSet;
   traits.dropsEndBlanks = known.dropsEndBlanks;
   traits.keepsMapInfo = known.mapInfo != MapInfoPlace::metadata;
+  traits.listFieldWidth = known.FieldWidth != nullptr ? kListFieldWidth : 0;
   return traits;
 }
 
@@ -503,9 +507,6 @@ struct LayerField {
   const char* shortName;
   bool isInteger;
 };
-// A list of segments or tiles in a dBase field: as long as the field goes.
-constexpr int kListFieldWidth = 254;
-
 std::vector<LayerField> LayerFields(const LayerExport& request) {
   std::vector<LayerField> fields;
   auto base = [&](int i) {

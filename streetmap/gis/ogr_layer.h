@@ -71,6 +71,7 @@ struct OutputDriverTraits {
   bool shapefileSet = false;    // a Shapefile's set: old members the new set lacks go
   bool dropsEndBlanks = false;  // texts lose the blanks at either end
   bool keepsMapInfo = false;
+  int listFieldWidth = 0;       // the characters the fields tile and segments hold (a dBase 254); 0: any
 };
 
 // The traits of the driver that FindOutputDriver named; a driver this

@@ -162,4 +162,19 @@ std::vector<FeatureRecord> JoinAcrossTiles(std::vector<FeatureRecord> runs, std:
   return joined;
 }
 
+bool CutList(std::string& list, std::size_t width) {
+  if (list.size() <= width) return false;
+  constexpr std::string_view kMark = ",...";
+  const std::size_t comma = width >= kMark.size() ? list.rfind(',', width - kMark.size()) : std::string::npos;
+  if (comma != std::string::npos) {
+    list.resize(comma);
+    list += kMark;
+  } else {
+    // Not one entry fits: as much of the first as does, and the mark's dots.
+    list.resize(width >= 3 ? width - 3 : 0);
+    list.append(std::string_view("...").substr(0, width - list.size()));
+  }
+  return true;
+}
+
 }  // namespace streetmap

@@ -28,4 +28,9 @@ std::vector<FeatureRecord> MergeRuns(std::span<const FeatureRecord> segments);
 // `segments` then list every piece's, in order, joined by commas.
 std::vector<FeatureRecord> JoinAcrossTiles(std::vector<FeatureRecord> runs, std::span<const TileEntry> tiles);
 
+// A list of `tile` or `segments` cut to at most `width` characters for a
+// field that holds no more (a dBase field's 254): its whole entries that
+// fit, then ",..." to mark the cut. False, the list unchanged, when it fits.
+bool CutList(std::string& list, std::size_t width);
+
 }  // namespace streetmap

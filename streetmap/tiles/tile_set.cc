@@ -12,14 +12,13 @@
 namespace streetmap {
 namespace {
 
-// The directory part of a path, "." for a plain name.
-std::string DirectoryOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
+// The directory part of a path, empty for a plain name.
+std::string DirectoryOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
+// A file of the directory: for the index named as a plain name, the name
+// alone, as the index's own path is.
 std::string Join(const std::string& directory, const std::string& name) {
-  return directory == "." ? name : (std::filesystem::path(directory) / name).string();
+  return directory.empty() ? name : (std::filesystem::path(directory) / name).string();
 }
 
 std::string Count(int count, const char* word) {
@@ -63,13 +62,13 @@ bool IsTileSetPath(const std::string& path) {
   return std::filesystem::path(path).filename() == kTileIndexName;
 }
 
-bool ReadTileSet(const std::string& path, TileSet& set, DiagnosticList& report, std::string& error,
-                 AddressChecks addressChecks) {
+bool ReadTileSetIndex(const std::string& path, TileSet& set, std::string& error) {
   set = TileSet{};
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) {
     set.directory = path;
-    set.indexPath = (std::filesystem::path(path) / kTileIndexName).string();
+    while (set.directory.size() > 1 && set.directory.back() == '/') set.directory.pop_back();
+    set.indexPath = (std::filesystem::path(set.directory) / kTileIndexName).string();
   } else {
     set.directory = DirectoryOf(path);
     set.indexPath = path;
@@ -94,29 +93,62 @@ bool ReadTileSet(const std::string& path, TileSet& set, DiagnosticList& report, 
     tile.entry = entry;
     tile.path = Join(set.directory, entry.file);
     tile.transform = entry.transform;
-    const CompanionNames companions = CompanionsOf(tile.path);
-    if (std::filesystem::exists(companions.wld, ignored)) {
-      std::string world;
-      if (!ReadWholeFile(companions.wld, world, error)) return false;
-      if (!ParseWorldFile(world, tile.transform, reason) || !CheckGeoTransform(tile.transform, reason)) {
-        error = companions.wld + ": " + reason;
-        return false;
-      }
-    }
-    std::string bytes;
-    if (!ReadWholeFile(tile.path, bytes, error)) return false;
-    const int errorsBefore = report.ErrorCount();
-    if (!IsStreetFile(bytes)) {
-      report.Add({tile.path, 0, 0, Severity::error, "not a street file, where the index " + set.indexPath +
-                                                        " has a tile", -1});
-      tile.map = EmptyStreetMap();
-      continue;
-    }
-    tile.map = ReadStreetFileMap(bytes, tile.path, report, addressChecks);
-    tile.read = report.ErrorCount() == errorsBefore;
-    if (!tile.read) tile.map = EmptyStreetMap();
   }
   return true;
+}
+
+bool ReadTile(TileSet& set, std::size_t t, DiagnosticList& report, std::string& error, AddressChecks addressChecks) {
+  LoadedTile& tile = set.tiles[t];
+  tile.read = false;
+  tile.map = EmptyStreetMap();
+  tile.transform = tile.entry.transform;
+  std::string reason;
+  std::error_code ignored;
+  const CompanionNames companions = CompanionsOf(tile.path);
+  if (std::filesystem::exists(companions.wld, ignored)) {
+    std::string world;
+    if (!ReadWholeFile(companions.wld, world, error)) return false;
+    if (!ParseWorldFile(world, tile.transform, reason) || !CheckGeoTransform(tile.transform, reason)) {
+      error = companions.wld + ": " + reason;
+      return false;
+    }
+  } else if (!CheckGeoTransform(tile.transform, reason)) {
+    error = set.indexPath + ": " + tile.entry.file + ": " + reason;
+    return false;
+  }
+  std::string bytes;
+  if (!ReadWholeFile(tile.path, bytes, error)) return false;
+  if (!IsStreetFile(bytes)) {
+    report.Add({tile.path, 0, 0, Severity::error, "not a street file, where the index " + set.indexPath +
+                                                      " has a tile", -1});
+    return true;
+  }
+  const int errorsBefore = report.ErrorCount();
+  tile.map = ReadStreetFileMap(bytes, tile.path, report, addressChecks);
+  tile.read = report.ErrorCount() == errorsBefore;
+  if (!tile.read) tile.map = EmptyStreetMap();
+  return true;
+}
+
+bool ReadTileSet(const std::string& path, TileSet& set, DiagnosticList& report, std::string& error,
+                 AddressChecks addressChecks) {
+  if (!ReadTileSetIndex(path, set, error)) return false;
+  for (std::size_t t = 0; t < set.tiles.size(); ++t) {
+    if (!ReadTile(set, t, report, error, addressChecks)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> TileSetFiles(const TileSet& set) {
+  std::vector<std::string> files = {set.indexPath};
+  std::error_code ignored;
+  const std::string systemPath = Join(set.directory, kTileSystemName);
+  if (std::filesystem::exists(systemPath, ignored)) files.push_back(systemPath);
+  for (const LoadedTile& tile : set.tiles) {
+    const CompanionNames companions = CompanionsOf(tile.path);
+    files.insert(files.end(), {tile.path, companions.prj, companions.wld});
+  }
+  return files;
 }
 
 DiagnosticList TileSetDiagnostics(const TileSet& set, const std::vector<Diagnostic>& read) {

@@ -204,6 +204,38 @@ TEST(LineShaping, SnapEndsJoinsEndsCloserThanTheTolerance) {
   }
 }
 
+// A tile's square from x 0 to 100: the ends on its edges (cut points) hold,
+// whatever comes first in the layer, and an end near one moves onto it.
+TEST(LineShaping, SnapEndsHoldsTheEndsOnATilesEdges) {
+  const Box square{0, 0, 100, 100, false};
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    std::size_t moved;
+    std::vector<Line> after;
+  };
+  const Case cases[] = {
+      {"an earlier end moves onto the cut point",
+       {{{60, 40}, {99.2, 50.1}}, {{50, 50}, {100, 50}}},
+       1,
+       {{{60, 40}, {100, 50}}, {{50, 50}, {100, 50}}}},
+      {"two cut points near each other both hold",
+       {{{50, 0}, {50, 30}}, {{51, 60}, {51, 0}}},
+       0,
+       {{{50, 0}, {50, 30}}, {{51, 60}, {51, 0}}}},
+      {"inside, ends join as without the square",
+       {{{10, 10}, {40, 40}}, {{41, 40}, {60, 60}}},
+       1,
+       {{{10, 10}, {40, 40}}, {{40, 40}, {60, 60}}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<SourceFeature> features;
+    for (const Line& line : c.lines) features.push_back(Feature(static_cast<int64_t>(features.size()), {line}));
+    EXPECT_EQ(SnapEnds(features, 2, &square), c.moved) << c.what;
+    for (std::size_t i = 0; i < c.after.size(); ++i) ExpectLines(features[i].lines, {c.after[i]}, Box{}, c.what);
+  }
+}
+
 // Every vertex of the line before lies within the tolerance of the line
 // after, whose ends are the same.
 void ExpectWithinTolerance(const Line& before, const Line& after, double tolerance, const std::string& what) {

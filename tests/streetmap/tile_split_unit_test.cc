@@ -211,5 +211,27 @@ TEST(RoadJoin, RunsMeetingOnATileEdgeAreOneRoadAgain) {
   EXPECT_EQ(roads[4].segments, "q0.str:3");
 }
 
+TEST(RoadJoin, AListLongerThanItsFieldIsCutAfterAWholeEntryAndMarked) {
+  struct Case {
+    const char* list;
+    std::size_t width;
+    bool cut;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"q01.str:0-40,q03.str:7-12", 25, false, "q01.str:0-40,q03.str:7-12"},
+      {"q01.str:0-40,q03.str:7-12", 24, true, "q01.str:0-40,..."},
+      {"q01.str:0-40,q03.str:7-12", 16, true, "q01.str:0-40,..."},
+      {"q01.str:0-40,q03.str:7-12", 14, true, "q01.str:0-4..."},  // not one entry and the mark
+      {"q01.str,q03.str,q12.str", 20, true, "q01.str,q03.str,..."},
+  };
+  for (const Case& c : cases) {
+    std::string list = c.list;
+    EXPECT_EQ(CutList(list, c.width), c.cut) << c.list << " " << c.width;
+    EXPECT_EQ(list, c.after) << c.width;
+    EXPECT_LE(list.size(), c.width);
+  }
+}
+
 }  // namespace
 }  // namespace streetmap

@@ -317,6 +317,34 @@ TEST_F(TileViews, AMissingTileIsNamed) {
   }
 }
 
+// export reads the directory as check does: a tile that is not a street
+// file, and one missing, are named in the same words; an index without
+// its system in the text takes it from index.prj.
+TEST_F(TileViews, ExportReadsTheTilesAsCheckDoes) {
+  MakeCity();
+  nlohmann::json index = nlohmann::json::parse(dir_.Read("city/index.geojson"));
+  index.erase("crs");
+  index.erase("coordinate_system");
+  dir_.Write("city/index.geojson", index.dump());
+  const CommandResult exported = Streetmap({"export", "city/", "-o", "city.gpkg"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const CommandResult info = RunCommand("/usr/bin/ogrinfo", {"-ro", "-so", "city.gpkg", "streets"}, dir_.path());
+  EXPECT_NE(info.out.find("UTM zone 33N"), std::string::npos) << info.out;
+
+  dir_.Write("city/nw.str", "Norra \xC3\xA4lvstranden\n");
+  const CommandResult text = Streetmap({"export", "city", "-o", "text.gpkg"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.err.find("city/nw.str: error: not a street file, where the index city/index.geojson has a tile\n"),
+            std::string::npos)
+      << text.err;
+  std::filesystem::remove(dir_ / "city/ne.str");
+  const CommandResult missing = Streetmap({"export", "city", "-o", "missing.gpkg"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("city/ne.str"), std::string::npos) << missing.err;
+  EXPECT_FALSE(dir_.Exists("text.gpkg"));
+  EXPECT_FALSE(dir_.Exists("missing.gpkg"));
+}
+
 // The frame of 1000 pixels: the map's box (1960 x 1900 m) in the area of
 // 952 pixels inside the margins, 0.4857 pixels a metre; its centre (320000,
 // 6400000) at the area's centre (500, 36 + 24 + 923 / 2). KUNGSGATAN
@@ -394,6 +422,37 @@ TEST_F(TileViews, ANameWithLettersTheFontLacksIsDrawnAllTheSame) {
     EXPECT_NE(dir_.Read(out).find(">\xE6\x9D\xB1\xE4\xBA\xAC ST</text>"), std::string::npos) << out;
     EXPECT_NE(dir_.Read(out).find(">\xC3\x85v\xC3\xA4gen 01</text>"), std::string::npos) << out;
   }
+}
+
+// The x seam is the edge of four tiles, drawn once: between the northern
+// streets (rows 250 m either side of y 6400500, 119 pixels) it is one
+// pixel wide and dashed as every outline is, 6 pixels drawn and 4 left in
+// turn; drawn twice out of step, its dashes ran together.
+TEST_F(TileViews, AnEdgeThatTilesShareIsOneDashedLine) {
+  MakeCity();
+  ASSERT_EQ(Streetmap({"draw", "city", "-o", "outlined.png", "--width", "1000", "--tiles", "--no-labels"}).status, 0);
+  Pixels pixels;
+  std::string error;
+  ASSERT_TRUE(ReadPng(dir_.Read("outlined.png"), pixels, error)) << error;
+  const int middleRow = 36 + 24 + 476 - static_cast<int>(500 * 952.0 / 2000);
+  auto marked = [&](int x, int y) { return pixels.At(x, y) != streetmap::kBackgroundColour; };
+  const int column = marked(500, middleRow) || marked(500, middleRow + 5) ? 500 : 499;
+  int longestDash = 0, longestGap = 0, dashes = 0, run = 0;
+  bool inDash = false;
+  for (int y = middleRow - 50; y <= middleRow + 50; ++y) {
+    EXPECT_FALSE(marked(column - 1, y)) << "y " << y;
+    EXPECT_FALSE(marked(column + 1, y)) << "y " << y;
+    if (marked(column, y) != inDash) {
+      inDash = !inDash;
+      dashes += inDash;
+      run = 0;
+    }
+    ++run;
+    (inDash ? longestDash : longestGap) = std::max(inDash ? longestDash : longestGap, run);
+  }
+  EXPECT_GE(dashes, 9);
+  EXPECT_LE(longestDash, 7);
+  EXPECT_GE(longestGap, 3);
 }
 
 // A layer of 7,200 segments (a grid of 60 streets each way, 61 vertices
