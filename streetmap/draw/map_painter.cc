@@ -430,7 +430,9 @@ void MapPainter::PaintOutlines(Canvas& canvas, const MapFrame& frame) {
   }
   std::vector<Polyline> lines;
   auto merge = [&](auto& spans, bool horizontal) {
-    for (auto& [at, list] : spans) {
+    for (auto& entry : spans) {
+      const double at = entry.first;
+      auto& list = entry.second;
       std::sort(list.begin(), list.end());
       std::pair<double, double> run = list.front();
       auto add = [&] {
