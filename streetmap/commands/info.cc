@@ -6,12 +6,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "common/file_system.h"
 #include "common/street_file_codec.h"
 #include "common/street_tables.h"
+#include "common/text_utils.h"
 #include "streetmap/commands/command_support.h"
 #include "streetmap/commands/commands.h"
 #include "streetmap/commands/map_georeference.h"
@@ -78,8 +80,8 @@ std::string WithGeoreferenceJson(const std::string& summaryJson, const MapGeoref
   return summary.dump(2) + "\n";
 }
 
-// A tile directory's tiles summed: segments, names (each tile's own
-// entries, so a street in two tiles counts twice), classes, and the box of
+// A tile directory's tiles summed: segments, names (the city's: a street
+// in two tiles has an entry in each, one name), classes, and the box of
 // every end point in the world's system.
 int RunTileInfo(const InfoOptions& options, const CodePage& codePage) {
   TileSet set;
@@ -94,7 +96,11 @@ int RunTileInfo(const InfoOptions& options, const CodePage& codePage) {
   if (report.ErrorCount() > 0) return 1;
   MapSummary sum;
   Box box;
+  std::unordered_set<std::string_view> names;
   for (const LoadedTile& tile : set.tiles) {
+    for (int i = 0; i < tile.map.NameCount(); ++i) {
+      names.insert(street::FieldText(tile.map.names->entries[i], street::kNameEntrySize));
+    }
     const MapSummary one = SummarizeMap(tile.map, 0, codePage);
     sum.segments += one.segments;
     sum.names += one.names;
@@ -114,7 +120,8 @@ int RunTileInfo(const InfoOptions& options, const CodePage& codePage) {
     json["title"] = set.index.title;
     json["tiles"] = set.tiles.size();
     json["segments"] = sum.segments;
-    json["names"] = sum.names;
+    json["names"] = names.size();
+    json["name_entries"] = sum.names;
     if (box.empty) {
       json["bounding_box"] = nullptr;
     } else {
@@ -142,7 +149,8 @@ int RunTileInfo(const InfoOptions& options, const CodePage& codePage) {
   }
   std::string text = "source: tile directory (" + set.indexPath + ")\ntitle: " + set.index.title +
                      "\ntiles: " + std::to_string(set.tiles.size()) + "\nsegments: " + std::to_string(sum.segments) +
-                     "\nnames: " + std::to_string(sum.names) + "\n";
+                     "\nnames: " + std::to_string(names.size()) + " (" + std::to_string(sum.names) +
+                     " entries in the tiles)\n";
   if (box.empty) {
     text += "bounding box: none\n";
   } else {

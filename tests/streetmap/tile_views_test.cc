@@ -193,7 +193,7 @@ TEST_F(TileViews, TheCityIsCutAsWorkedOut) {
 }
 
 // 80 segments of class 4, 80 of class 5 and 50 of class 2; the names each
-// tile holds: 5, 5, 4 and 4. The box: the arterial's ends in x, the
+// tile holds: 5, 5, 4 and 4, of the city's 9. The box: the arterial's ends in x, the
 // north-south streets' in y.
 TEST_F(TileViews, InfoSumsTheTiles) {
   MakeCity();
@@ -201,7 +201,7 @@ TEST_F(TileViews, InfoSumsTheTiles) {
     CommandResult text = Streetmap({"info", input});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.err, "");
-    EXPECT_NE(text.out.find("title: G\xC3\xB6teborg centrum\ntiles: 4\nsegments: 210\nnames: 18\n"), std::string::npos)
+    EXPECT_NE(text.out.find("title: G\xC3\xB6teborg centrum\ntiles: 4\nsegments: 210\nnames: 9 (18 entries in the tiles)\n"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("bounding box: x 319020 to 320980, y 6399050 to 6400950 (the world's units)\n"),
               std::string::npos)
@@ -215,7 +215,8 @@ TEST_F(TileViews, InfoSumsTheTiles) {
   EXPECT_EQ(summary["source"], "tile directory");
   EXPECT_EQ(summary["tiles"], 4);
   EXPECT_EQ(summary["segments"], 210);
-  EXPECT_EQ(summary["names"], 18);
+  EXPECT_EQ(summary["names"], 9);
+  EXPECT_EQ(summary["name_entries"], 18);
   EXPECT_EQ(summary["bounding_box"]["x_min"], 319020.0);
   EXPECT_EQ(summary["bounding_box"]["y_max"], 6400950.0);
   EXPECT_EQ(summary["coordinate_system"]["name"], "WGS 84 / UTM zone 33N");
