@@ -97,6 +97,45 @@ bool PlaceFiles(std::vector<WrittenFile>& files, const ExportOptions& options, c
 
 int RunTileExport(const ExportOptions& options);
 
+// The output's driver and place, checked before any work.
+struct ExportOutput {
+  const GisModule* gis = nullptr;
+  std::string driverName;
+  OutputDriverTraits driver;
+  OutputTarget target;
+};
+
+// False after printing the reason.
+bool OpenOutput(const ExportOptions& options, const std::vector<std::string>& inputs, ExportOutput& out) {
+  std::string error;
+  out.gis = LoadGisModule(error);
+  if (out.gis == nullptr || !out.gis->findOutputDriver(options.output, options.format, out.driverName, error)) {
+    PrintError(error);
+    return false;
+  }
+  out.driver = out.gis->describeOutputDriver(out.driverName);
+  if (!CheckOutput(options.output, FormatOf(out.driver), inputs)) return false;
+  if (!ResolveOutput(options.output, out.target, error)) {
+    PrintError(error);
+    return false;
+  }
+  return true;
+}
+
+// What every export asks of the writer: the file, the layer, the system.
+LayerExport LayerRequest(const ExportOptions& options, const ExportOutput& out, const std::string& assignedSrs) {
+  LayerExport request;
+  request.fileName = out.target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(out.target.path);
+  if (out.driver.addsToExisting && out.target.place == OutputPlace::regularFile && out.target.size > 0) {
+    request.existing = out.target.path;
+  }
+  request.layerName = options.layer;
+  request.overwrite = options.overwrite;
+  request.driverName = out.driverName;
+  request.assignedSrs = assignedSrs;
+  return request;
+}
+
 int RunExport(const ExportOptions& options) {
   if (IsTileSetPath(options.map)) return RunTileExport(options);
   std::string error;
@@ -124,14 +163,12 @@ int RunExport(const ExportOptions& options) {
   if (!options.targetSrs.empty() && assignedSrs.empty()) {
     UsageError("--t-srs needs --a-srs: map units in no coordinate system cannot be reprojected");
   }
-  const GisModule* gis = LoadGisModule(error);
-  if (gis == nullptr) return Fail(error);
-  std::string driverName;
-  if (!gis->findOutputDriver(options.output, options.format, driverName, error)) return Fail(error);
-  const OutputDriverTraits driver = gis->describeOutputDriver(driverName);
-  if (!CheckOutput(options.output, FormatOf(driver), inputs)) return 1;
-  OutputTarget target;
-  if (!ResolveOutput(options.output, target, error)) return Fail(error);
+  ExportOutput out;
+  if (!OpenOutput(options, inputs, out)) return 1;
+  const GisModule* gis = out.gis;
+  const std::string& driverName = out.driverName;
+  const OutputDriverTraits& driver = out.driver;
+  const OutputTarget& target = out.target;
 
   MapReading how;
   how.shown = Shown::errorsOnly;  // the warnings are check's to tell
@@ -139,15 +176,7 @@ int RunExport(const ExportOptions& options) {
   if (!loaded) return 1;
   const StreetMap& map = *loaded;
 
-  LayerExport request;
-  request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
-  if (driver.addsToExisting && target.place == OutputPlace::regularFile && target.size > 0) {
-    request.existing = target.path;
-  }
-  request.layerName = options.layer;
-  request.overwrite = options.overwrite;
-  request.driverName = driverName;
-  request.assignedSrs = assignedSrs;
+  LayerExport request = LayerRequest(options, out, assignedSrs);
   if (options.assignedSrs.empty() && georeference.wkt) request.assignedSrsFile = georeference.prjPath;
   request.targetSrs = options.targetSrs;
   request.withAddresses = !map.addresses.empty();
@@ -252,14 +281,12 @@ int RunTileExport(const ExportOptions& options) {
   if (!options.targetSrs.empty() && assignedSrs.empty()) {
     UsageError("--t-srs needs --a-srs: the tiles' index names no coordinate system");
   }
-  const GisModule* gis = LoadGisModule(error);
-  if (gis == nullptr) return Fail(error);
-  std::string driverName;
-  if (!gis->findOutputDriver(options.output, options.format, driverName, error)) return Fail(error);
-  const OutputDriverTraits driver = gis->describeOutputDriver(driverName);
-  if (!CheckOutput(options.output, FormatOf(driver), inputs)) return 1;
-  OutputTarget target;
-  if (!ResolveOutput(options.output, target, error)) return Fail(error);
+  ExportOutput out;
+  if (!OpenOutput(options, inputs, out)) return 1;
+  const GisModule* gis = out.gis;
+  const std::string& driverName = out.driverName;
+  const OutputDriverTraits& driver = out.driver;
+  const OutputTarget& target = out.target;
 
   std::vector<FeatureRecord> runs;
   std::optional<street::MapInfo> info;
@@ -267,15 +294,7 @@ int RunTileExport(const ExportOptions& options) {
   std::vector<FeatureRecord> roads = JoinAcrossTiles(std::move(runs), set.index.tiles);
   const std::vector<std::string> cut = CutLongLists(roads, driver.listFieldWidth);
 
-  LayerExport request;
-  request.fileName = target.descriptor >= 0 ? std::string(kStreetLayerName) : BaseOf(target.path);
-  if (driver.addsToExisting && target.place == OutputPlace::regularFile && target.size > 0) {
-    request.existing = target.path;
-  }
-  request.layerName = options.layer;
-  request.overwrite = options.overwrite;
-  request.driverName = driverName;
-  request.assignedSrs = assignedSrs;
+  LayerExport request = LayerRequest(options, out, assignedSrs);
   request.targetSrs = options.targetSrs;
   request.schema = LayerExport::Schema::roads;
   request.mapInfo = MapInfoToRow(info ? *info : street::DefaultMapInfo(), *codePage);
