@@ -26,17 +26,18 @@ bool SeparatedOn(const std::array<Point, 4>& a, const std::array<Point, 4>& b, P
   return maxA <= minB + kTouch || maxB <= minA + kTouch;
 }
 
+// The corners of `box`, given the cosine and sine of its angle.
+std::array<Point, 4> CornersOf(const TextBox& box, double c, double s) {
+  const double hw = box.width / 2, hh = box.height / 2;
+  const Point m = box.centre;
+  // Along the street (c, s), across it (-s, c).
+  return {Point{m.x - hw * c + hh * s, m.y - hw * s - hh * c}, Point{m.x + hw * c + hh * s, m.y + hw * s - hh * c},
+          Point{m.x + hw * c - hh * s, m.y + hw * s + hh * c}, Point{m.x - hw * c - hh * s, m.y - hw * s + hh * c}};
+}
+
 }  // namespace
 
-std::array<Point, 4> TextBox::Corners() const {
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double hw = width / 2, hh = height / 2;
-  // Along the street (c, s), across it (-s, c).
-  return {Point{centre.x - hw * c + hh * s, centre.y - hw * s - hh * c},
-          Point{centre.x + hw * c + hh * s, centre.y + hw * s - hh * c},
-          Point{centre.x + hw * c - hh * s, centre.y + hw * s + hh * c},
-          Point{centre.x - hw * c - hh * s, centre.y - hw * s + hh * c}};
-}
+std::array<Point, 4> TextBox::Corners() const { return CornersOf(*this, std::cos(angle), std::sin(angle)); }
 
 Box TextBox::Bounds() const {
   Box box;
@@ -50,8 +51,8 @@ bool BoxesOverlap(const TextBox& a, const TextBox& b) {
 
 BoxGrid::Prepared BoxGrid::Prepare(const TextBox& box) {
   Prepared p;
-  p.corners = box.Corners();
   const double c = std::cos(box.angle), s = std::sin(box.angle);
+  p.corners = CornersOf(box, c, s);
   p.axes = {Point{c, s}, Point{-s, c}};
   for (const Point& q : p.corners) p.bounds.Add(q);
   return p;
@@ -118,12 +119,31 @@ std::vector<int> BoxGrid::Overlapping(const TextBox& box) const {
   return found;
 }
 
-bool BoxGrid::OverlapsAny(const TextBox& box) const {
-  const Prepared query = Prepare(box);
+unsigned BoxGrid::NextQuery() const {
   if (++query_ == 0) {  // wrapped: no box has been seen by this query
     std::fill(seen_.begin(), seen_.end(), 0);
     query_ = 1;
   }
+  return query_;
+}
+
+void BoxGrid::Near(const Box& bounds, std::vector<int>& ids) const {
+  ids.clear();
+  if (bounds.empty) return;
+  NextQuery();
+  ForCells(bounds, [&](const std::vector<int>& members, std::size_t) {
+    for (int id : members) {
+      if (seen_[id] == query_) continue;
+      seen_[id] = query_;
+      ids.push_back(id);
+    }
+    return false;
+  });
+}
+
+bool BoxGrid::OverlapsAny(const TextBox& box) const {
+  const Prepared query = Prepare(box);
+  NextQuery();
   return ForCells(query.bounds, [&](const std::vector<int>& members, std::size_t) {
     for (int id : members) {
       if (seen_[id] == query_) continue;

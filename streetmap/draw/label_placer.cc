@@ -64,9 +64,27 @@ struct Path {
   // The point at distance `s` and the piece it lies on.
   Point At(double s, int* piece = nullptr) const {
     s = std::clamp(s, 0.0, Length());
-    std::size_t i = std::upper_bound(along.begin(), along.end(), s) - along.begin();
-    i = std::clamp<std::size_t>(i, 1, pieces.size()) - 1;
+    const std::size_t i = PieceAt(s);
     if (piece != nullptr) *piece = pieces[i];
+    return OnPiece(i, s);
+  }
+  // The index of the piece at distance `s` (from 0 to the length).
+  std::size_t PieceAt(double s) const {
+    const std::size_t i = std::upper_bound(along.begin(), along.end(), s) - along.begin();
+    return std::clamp<std::size_t>(i, 1, pieces.size()) - 1;
+  }
+  // The same point as At, its piece found by walking from piece `i` (left
+  // at the piece found), for distances that move little from one to the next.
+  Point Walk(double s, std::size_t& i) const {
+    s = std::clamp(s, 0.0, Length());
+    if (std::isnan(s)) i = PieceAt(s);
+    while (i + 1 < pieces.size() && along[i + 1] <= s) ++i;
+    while (i > 0 && along[i] > s) --i;
+    return OnPiece(i, s);
+  }
+
+ private:
+  Point OnPiece(std::size_t i, double s) const {
     const double span = along[i + 1] - along[i];
     const double t = span > 0 ? (s - along[i]) / span : 0;
     return Point{points[i].x + t * (points[i + 1].x - points[i].x), points[i].y + t * (points[i + 1].y - points[i].y)};
@@ -194,11 +212,12 @@ Along AlongAt(const Path& path, double width, double centre) {
 double Turning(const Path& path, const ShapedText& shaped, double width, double centre) {
   const Along along = AlongAt(path, width, centre);
   double offset = kPadding, previous = 0, turning = 0;
-  Point p0 = path.At(along.At(offset));
+  std::size_t piece = path.PieceAt(std::clamp(along.At(offset), 0.0, path.Length()));
+  Point p0 = path.Walk(along.At(offset), piece);
   for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
     const double advance = shaped.advances[k];
     offset += advance;
-    const Point p1 = path.At(along.At(offset));
+    const Point p1 = path.Walk(along.At(offset), piece);
     const double angle = advance > 0 ? std::atan2(p1.y - p0.y, p1.x - p0.x) : previous;
     p0 = p1;
     if (std::fabs(angle) > M_PI / 2 + kUprightSlack) return -1;
@@ -222,13 +241,14 @@ LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width
   bool straight = true;
   double offset = kPadding, previous = 0;
   const double down = shaped.baseline - shaped.height / 2;  // from the path to the baseline
-  Point p0 = path.At(along.At(offset));
+  std::size_t piece = path.PieceAt(std::clamp(along.At(offset), 0.0, path.Length()));
+  Point p0 = path.Walk(along.At(offset), piece);
   label.glyphs.reserve(shaped.letters.size());
   label.boxes.reserve(shaped.letters.size());
   for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
     const double advance = shaped.advances[k];
     offset += advance;
-    const Point p1 = path.At(along.At(offset));
+    const Point p1 = path.Walk(along.At(offset), piece);
     const double angle = advance > 0 ? std::atan2(p1.y - p0.y, p1.x - p0.x) : previous;
     straight = straight && (k == 0 || std::fabs(Wrap(angle - previous)) < 1e-9);
     previous = angle;
@@ -249,21 +269,24 @@ LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width
   return label;
 }
 
-// True when the label centred there would overlap no box of the grid;
-// worked out box by box, each letter's only when it bends.
-bool IsFree(const Path& path, const ShapedText& shaped, double width, double centre, bool straight,
-            const BoxGrid& grid) {
+// The box of the label centred there when it lies on one piece of the path.
+TextBox StraightBox(const Path& path, const ShapedText& shaped, double width, double centre) {
   const Along along = AlongAt(path, width, centre);
-  if (straight) {
-    const double angle = std::atan2(along.b.y - along.a.y, along.b.x - along.a.x);
-    return !grid.OverlapsAny(TextBox{path.At(centre), angle, width, shaped.height});
-  }
+  const double angle = std::atan2(along.b.y - along.a.y, along.b.x - along.a.x);
+  return TextBox{path.At(centre), angle, width, shaped.height};
+}
+
+// True when the label centred there, bending, would overlap no box of the
+// grid; worked out letter by letter.
+bool IsFree(const Path& path, const ShapedText& shaped, double width, double centre, const BoxGrid& grid) {
+  const Along along = AlongAt(path, width, centre);
   double offset = kPadding;
-  Point p0 = path.At(along.At(offset));
+  std::size_t piece = path.PieceAt(std::clamp(along.At(offset), 0.0, path.Length()));
+  Point p0 = path.Walk(along.At(offset), piece);
   for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
     const double advance = shaped.advances[k];
     offset += advance;
-    const Point p1 = path.At(along.At(offset));
+    const Point p1 = path.Walk(along.At(offset), piece);
     const double angle = std::atan2(p1.y - p0.y, p1.x - p0.x);
     if (grid.OverlapsAny(TextBox{Point{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, angle, advance, shaped.height}))
       return false;
@@ -281,22 +304,172 @@ struct Candidate {
 
 enum class ShareOutcome { placed, taken, tooBent };
 
+enum class ShiftFit { apart, overlaps, unsure };
+
+// A box of the grid against a box shifted along: on each of the four axes
+// of the two, the shifts (projected on it) at which the two overlap there,
+// as BoxGrid::Overlap decides it.
+struct Blocker {
+  std::array<Point, 4> axes;
+  std::array<double, 4> least, most;  // overlap strictly between
+
+  // Whether the box shifted by `shift` overlaps this one, beyond `margin`
+  // either way, or too near the edge to tell.
+  ShiftFit Fit(Point shift, double margin) const {
+    bool inside = true;
+    for (int a = 0; a < 4; ++a) {
+      const double t = shift.x * axes[a].x + shift.y * axes[a].y;
+      if (t <= least[a] - margin || t >= most[a] + margin) return ShiftFit::apart;
+      inside = inside && t > least[a] + margin && t < most[a] - margin;
+    }
+    return inside ? ShiftFit::overlaps : ShiftFit::unsure;
+  }
+};
+
+Blocker BlockerOf(const BoxGrid::Prepared& moving, const BoxGrid::Prepared& fixed) {
+  constexpr double kTouch = 1e-9;  // as BoxGrid::Overlap: touching is apart
+  Blocker blocker;
+  blocker.axes = {moving.axes[0], moving.axes[1], fixed.axes[0], fixed.axes[1]};
+  for (int a = 0; a < 4; ++a) {
+    const Point axis = blocker.axes[a];
+    auto range = [&](const std::array<Point, 4>& corners) {
+      double least = 1e300, most = -1e300;
+      for (const Point& p : corners) {
+        const double d = p.x * axis.x + p.y * axis.y;
+        least = std::min(least, d);
+        most = std::max(most, d);
+      }
+      return std::pair<double, double>{least, most};
+    };
+    const auto [movingLeast, movingMost] = range(moving.corners);
+    const auto [fixedLeast, fixedMost] = range(fixed.corners);
+    // Overlapping on the axis: movingMost + t > fixedLeast + kTouch and
+    // fixedMost > movingLeast + t + kTouch.
+    blocker.least[a] = fixedLeast + kTouch - movingMost;
+    blocker.most[a] = fixedMost - kTouch - movingLeast;
+  }
+  return blocker;
+}
+
+// What the placing of one share needs for a while, kept from share to share.
+struct ShareScratch {
+  std::vector<Candidate> candidates;
+  std::vector<double> order;  // centres in the order tried
+  std::vector<int> near;      // boxes of the grid near the places tried
+  std::vector<Blocker> blockers;
+};
+
+// True when `query` overlaps a box of `ids`; the one it overlaps moves to
+// the front, the first to be compared with the next place tried.
+bool OverlapsAnyOf(const BoxGrid& grid, const BoxGrid::Prepared& query, std::vector<int>& ids) {
+  for (std::size_t n = 0; n < ids.size(); ++n) {
+    if (BoxGrid::Overlap(query, grid.At(ids[n]))) {
+      std::swap(ids[0], ids[n]);
+      return true;
+    }
+  }
+  return false;
+}
+
+// PlaceInShare for a share on one piece of the path. Every place there is
+// as straight, so they are tried nearest the middle first, the lower first
+// of two as near. The places on either side of the middle come in that
+// order already, and merging the two sides sorts them; the boxes they may
+// overlap are gathered from the grid once for all of them.
+ShareOutcome PlaceOnPiece(const Path& path, const ShapedText& shaped, double width, double lo, double hi,
+                          double middle, int steps, BoxGrid& grid, LabelPlacement& placed, ShareScratch& scratch) {
+  // The middle, then from end to end in `steps` steps.
+  auto stepAt = [&](int i) { return steps == 0 ? middle : lo + (hi - lo) * i / steps; };
+  int right = 0;
+  while (right <= steps && stepAt(right) < middle) ++right;
+  int left = right - 1;
+  bool middleTried = false;  // the middle comes first on its side: no step below it lies there
+  std::vector<double>& order = scratch.order;
+  order.clear();
+  const std::size_t tries = std::min<std::size_t>(static_cast<std::size_t>(steps) + 2, kTriesPerLabel);
+  while (order.size() < tries) {
+    const bool rightLeft = !middleTried || right <= steps;
+    const double r = !middleTried ? middle : right <= steps ? stepAt(right) : 0;
+    if (left >= 0 && (!rightLeft || std::fabs(stepAt(left) - middle) <= std::fabs(r - middle))) {
+      order.push_back(stepAt(left--));
+    } else {
+      order.push_back(r);
+      if (middleTried) ++right;
+      middleTried = true;
+    }
+  }
+
+  // Along one piece the boxes of the places differ by a shift along it (and
+  // rounding): the boxes of the first and last bound them all, with a
+  // margin, and a box of the grid blocks the shifts in a range on each axis.
+  const auto [lowest, highest] = std::minmax_element(order.begin(), order.end());
+  const BoxGrid::Prepared low = BoxGrid::Prepare(StraightBox(path, shaped, width, *lowest));
+  const Box high = BoxGrid::Prepare(StraightBox(path, shaped, width, *highest)).bounds;
+  Box sweep = low.bounds;
+  sweep.Add(Point{high.xMin, high.yMin});
+  sweep.Add(Point{high.xMax, high.yMax});
+  const double margin = 1e-6 * (1 + std::max({std::fabs(sweep.xMin), std::fabs(sweep.xMax), std::fabs(sweep.yMin),
+                                              std::fabs(sweep.yMax), width, shaped.height}));
+  if (!std::isfinite(margin)) {
+    for (double centre : order) {
+      if (grid.OverlapsAny(StraightBox(path, shaped, width, centre))) continue;
+      LabelPlacement label = SetAlong(path, shaped, width, centre);
+      for (const TextBox& b : label.boxes) grid.Add(b);
+      placed = std::move(label);
+      return ShareOutcome::placed;
+    }
+    return ShareOutcome::taken;
+  }
+  sweep.Add(Point{sweep.xMin - 1, sweep.yMin - 1});
+  sweep.Add(Point{sweep.xMax + 1, sweep.yMax + 1});
+  grid.Near(sweep, scratch.near);
+  std::vector<Blocker>& blockers = scratch.blockers;
+  blockers.clear();
+  for (int id : scratch.near) blockers.push_back(BlockerOf(low, grid.At(id)));
+
+  const Point origin = path.At(*lowest);
+  for (double centre : order) {
+    const Point at = path.At(centre);
+    const Point shift{at.x - origin.x, at.y - origin.y};
+    // Certain: blocked when one box overlaps by more than the margin, free
+    // when each lies apart by more than it; else worked out exactly.
+    bool blocked = false, certain = true;
+    for (std::size_t n = 0; n < blockers.size() && !blocked; ++n) {
+      const ShiftFit fit = blockers[n].Fit(shift, margin);
+      if (fit == ShiftFit::overlaps) {
+        blocked = true;
+        std::swap(blockers[0], blockers[n]);
+      }
+      certain = certain && fit != ShiftFit::unsure;
+    }
+    if (blocked) continue;
+    if (!certain && OverlapsAnyOf(grid, BoxGrid::Prepare(StraightBox(path, shaped, width, centre)), scratch.near))
+      continue;
+    LabelPlacement label = SetAlong(path, shaped, width, centre);
+    for (const TextBox& b : label.boxes) grid.Add(b);
+    placed = std::move(label);
+    return ShareOutcome::placed;
+  }
+  return ShareOutcome::taken;
+}
+
 // The label in a share of the path, its centre from `lo` to `hi` along it:
 // at the straightest place free, nearest `middle` among the equally
 // straight; added to the grid when placed.
 ShareOutcome PlaceInShare(const Path& path, const ShapedText& shaped, double width, double lo, double hi,
-                          double middle, BoxGrid& grid, LabelPlacement& placed) {
+                          double middle, BoxGrid& grid, LabelPlacement& placed, ShareScratch& scratch) {
   const int steps = std::clamp(static_cast<int>((hi - lo) / kCandidateStep), 0, kCandidatesPerLabel - 1);
   // A share that lies on one piece of the path is straight everywhere.
   int first = 0, last = 0;
   path.At(lo - width / 2, &first);
   path.At(hi + width / 2, &last);
-  const bool onePiece = first == last;
-  std::vector<Candidate> candidates;
+  if (first == last) return PlaceOnPiece(path, shaped, width, lo, hi, middle, steps, grid, placed, scratch);
+  std::vector<Candidate>& candidates = scratch.candidates;
+  candidates.clear();
   for (int i = -1; i <= steps; ++i) {
     // The middle of the share first, then evenly from end to end.
     const double centre = i < 0 || steps == 0 ? middle : lo + (hi - lo) * i / steps;
-    const double turning = onePiece ? 0.0 : Turning(path, shaped, width, centre);
+    const double turning = Turning(path, shaped, width, centre);
     if (turning < 0) continue;
     candidates.push_back(Candidate{centre, std::llround(turning * 1e4), std::fabs(centre - middle)});
   }
@@ -311,11 +484,11 @@ ShareOutcome PlaceInShare(const Path& path, const ShapedText& shaped, double wid
                     });
   candidates.resize(tries);
   for (const Candidate& c : candidates) {
-    if (!IsFree(path, shaped, width, c.centre, onePiece, grid)) continue;
+    if (!IsFree(path, shaped, width, c.centre, grid)) continue;
     LabelPlacement label = SetAlong(path, shaped, width, c.centre);
     // A label that came out straight covers its one box, which may reach
     // past its letters' boxes by the room at either end.
-    if (!onePiece && label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
+    if (label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
     for (const TextBox& box : label.boxes) grid.Add(box);
     placed = std::move(label);
     return ShareOutcome::placed;
@@ -370,6 +543,7 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
   BoxGrid grid = GridFor(segments, rules);
 
   std::map<std::pair<int, double>, ShapedText> shapedOf;
+  ShareScratch scratch;
   std::vector<LabelPlacement> out;
   out.reserve(paths.size());
   const double spacing = rules.spacing > 0 ? rules.spacing : kDefaultLabelSpacing;
@@ -419,7 +593,7 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
       if (hi < lo) continue;
       const double middle = std::clamp((k + 0.5) * share, lo, hi);
       LabelPlacement label;
-      const ShareOutcome outcome = PlaceInShare(path, shaped, width, lo, hi, middle, grid, label);
+      const ShareOutcome outcome = PlaceInShare(path, shaped, width, lo, hi, middle, grid, label, scratch);
       if (outcome == ShareOutcome::tooBent) continue;
       anyFits = true;
       if (outcome == ShareOutcome::taken) continue;
