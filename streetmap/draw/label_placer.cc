@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
-#include <unordered_map>
 
 #include "streetmap/draw/map_style.h"
 
@@ -100,42 +99,44 @@ struct End {
 // there, or none.
 std::vector<std::array<End, 2>> LinkSegments(const std::vector<LabelSegment>& segments) {
   std::vector<std::array<End, 2>> next(segments.size());
-  std::unordered_map<uint64_t, std::vector<End>> atPoint;
-  atPoint.reserve(segments.size() * 2);
-  std::vector<uint64_t> keys;
+  // Every end under its point's key, the ends at one point in the order of
+  // the segments.
+  std::vector<std::pair<uint64_t, End>> ends;
+  ends.reserve(segments.size() * 2);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const LabelSegment& s = segments[i];
     if (s.x1 == s.x2 && s.y1 == s.y2) continue;  // a point joins nothing
     for (int end = 0; end < 2; ++end) {
       const uint64_t key = end == 0 ? PointKey(s.nameId, s.x1, s.y1) : PointKey(s.nameId, s.x2, s.y2);
-      std::vector<End>& here = atPoint[key];
-      if (here.empty()) keys.push_back(key);
-      here.push_back(End{static_cast<int>(i), end});
+      ends.push_back({key, End{static_cast<int>(i), end}});
     }
   }
+  std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // The direction leaving the point along a segment, in picture coordinates.
   auto away = [&](End e) {
     const LabelSegment& s = segments[e.segment];
     return e.end == 0 ? std::atan2(s.py2 - s.py1, s.px2 - s.px1) : std::atan2(s.py1 - s.py2, s.px1 - s.px2);
   };
-  for (uint64_t key : keys) {
-    const std::vector<End>& here = atPoint[key];
-    const int n = std::min<int>(static_cast<int>(here.size()), kJoinsPerPoint);
-    std::vector<std::pair<double, std::pair<int, int>>> pairs;
+  std::vector<std::pair<double, std::pair<int, int>>> pairs;
+  for (std::size_t from = 0, to = 0; from < ends.size(); from = to) {
+    while (to < ends.size() && ends[to].first == ends[from].first) ++to;
+    auto here = [&](int k) { return ends[from + k].second; };
+    const int n = std::min<int>(static_cast<int>(to - from), kJoinsPerPoint);
+    pairs.clear();
     for (int a = 0; a < n; ++a) {
       for (int b = a + 1; b < n; ++b) {
-        if (here[a].segment == here[b].segment) continue;
+        if (here(a).segment == here(b).segment) continue;
         // Leaving in opposite directions is going straight on.
-        const double turn = std::fabs(Wrap(away(here[a]) - away(here[b]) - M_PI));
+        const double turn = std::fabs(Wrap(away(here(a)) - away(here(b)) - M_PI));
         pairs.push_back({turn, {a, b}});
       }
     }
     std::sort(pairs.begin(), pairs.end());
-    std::vector<bool> used(n, false);
+    bool used[kJoinsPerPoint] = {};
     for (const auto& [turn, ab] : pairs) {
       if (used[ab.first] || used[ab.second]) continue;
       used[ab.first] = used[ab.second] = true;
-      const End a = here[ab.first], b = here[ab.second];
+      const End a = here(ab.first), b = here(ab.second);
       next[a.segment][a.end] = b;
       next[b.segment][b.end] = a;
     }
@@ -231,6 +232,30 @@ double Turning(const Path& path, const ShapedText& shaped, double width, double 
   return turning;
 }
 
+// No more than Turning of the label centred there, in its tenths of a
+// milliradian, and cheaper: each bend between two letters is at least its
+// sine, the cross product of the two letters' chords over their lengths.
+// `offsets` holds where the letters begin and the last ends, as Turning
+// adds them up.
+int64_t LeastTurning(const Path& path, const std::vector<double>& offsets, double width, double centre) {
+  const Along along = AlongAt(path, width, centre);
+  std::size_t piece = path.PieceAt(std::clamp(along.At(offsets[0]), 0.0, path.Length()));
+  double least = 0;
+  Point p0 = path.Walk(along.At(offsets[0]), piece);
+  Point previous{0, 0};
+  for (std::size_t k = 1; k < offsets.size(); ++k) {
+    const Point p1 = path.Walk(along.At(offsets[k]), piece);
+    const Point chord{p1.x - p0.x, p1.y - p0.y};
+    const double lengths = (chord.x * chord.x + chord.y * chord.y) * (previous.x * previous.x + previous.y * previous.y);
+    if (lengths > 0) least += std::fabs(previous.x * chord.y - previous.y * chord.x) / std::sqrt(lengths);
+    previous = chord;
+    p0 = p1;
+  }
+  // Less a little for the rounding of the sums.
+  least = std::floor((least - 1e-9) * 1e4);
+  return least > 0 ? static_cast<int64_t>(least) : 0;
+}
+
 // The label centred `centre` pixels along the path, its letters and the
 // boxes it covers; a straight one when no letter turns against the last.
 LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width, double centre) {
@@ -300,7 +325,15 @@ struct Candidate {
   double centre = 0;
   int64_t turning = 0;  // the sum of the bends between its letters, tenths of a milliradian
   double offCentre = 0;
+  bool exact = true;    // false: `turning` is only a least value
 };
+
+// Straightest first, then nearest the middle.
+bool Before(const Candidate& x, const Candidate& y) {
+  if (x.turning != y.turning) return x.turning < y.turning;
+  if (x.offCentre != y.offCentre) return x.offCentre < y.offCentre;
+  return x.centre < y.centre;
+}
 
 enum class ShareOutcome { placed, taken, tooBent };
 
@@ -357,6 +390,7 @@ struct ShareScratch {
   std::vector<double> order;  // centres in the order tried
   std::vector<int> near;      // boxes of the grid near the places tried
   std::vector<Blocker> blockers;
+  std::vector<double> offsets;  // see LeastTurning
 };
 
 // True when `query` overlaps a box of `ids`; the one it overlaps moves to
@@ -464,28 +498,46 @@ ShareOutcome PlaceInShare(const Path& path, const ShapedText& shaped, double wid
   path.At(lo - width / 2, &first);
   path.At(hi + width / 2, &last);
   if (first == last) return PlaceOnPiece(path, shaped, width, lo, hi, middle, steps, grid, placed, scratch);
-  std::vector<Candidate>& candidates = scratch.candidates;
-  candidates.clear();
+  // Each place with the least turning it can have; the places are taken
+  // in order from a heap, a least value worked out exactly when it comes
+  // first, so that most places are never worked out.
+  std::vector<double>& offsets = scratch.offsets;
+  offsets.assign(1, kPadding);
+  bool bounded = shaped.advances.size() >= 2;
+  for (double advance : shaped.advances) {
+    bounded = bounded && advance > 0;
+    offsets.push_back(offsets.back() + advance);
+  }
+  std::vector<Candidate>& heap = scratch.candidates;
+  heap.clear();
   for (int i = -1; i <= steps; ++i) {
     // The middle of the share first, then evenly from end to end.
     const double centre = i < 0 || steps == 0 ? middle : lo + (hi - lo) * i / steps;
-    const double turning = Turning(path, shaped, width, centre);
-    if (turning < 0) continue;
-    candidates.push_back(Candidate{centre, std::llround(turning * 1e4), std::fabs(centre - middle)});
+    heap.push_back(Candidate{centre, bounded ? LeastTurning(path, offsets, width, centre) : 0,
+                             std::fabs(centre - middle), false});
   }
-  if (candidates.empty()) return ShareOutcome::tooBent;
-  // Straightest first, then nearest the middle.
-  const std::size_t tries = std::min<std::size_t>(candidates.size(), kTriesPerLabel);
-  std::partial_sort(candidates.begin(), candidates.begin() + tries, candidates.end(),
-                    [](const Candidate& x, const Candidate& y) {
-                      if (x.turning != y.turning) return x.turning < y.turning;
-                      if (x.offCentre != y.offCentre) return x.offCentre < y.offCentre;
-                      return x.centre < y.centre;
-                    });
-  candidates.resize(tries);
-  for (const Candidate& c : candidates) {
-    if (!IsFree(path, shaped, width, c.centre, grid)) continue;
-    LabelPlacement label = SetAlong(path, shaped, width, c.centre);
+  auto after = [](const Candidate& x, const Candidate& y) { return Before(y, x); };
+  std::make_heap(heap.begin(), heap.end(), after);
+  int tried = 0;
+  while (!heap.empty() && tried < kTriesPerLabel) {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    Candidate& c = heap.back();
+    if (!c.exact) {
+      const double turning = Turning(path, shaped, width, c.centre);
+      if (turning < 0) {
+        heap.pop_back();
+        continue;
+      }
+      c.turning = std::llround(turning * 1e4);
+      c.exact = true;
+      std::push_heap(heap.begin(), heap.end(), after);
+      continue;
+    }
+    const double centre = c.centre;
+    heap.pop_back();
+    ++tried;
+    if (!IsFree(path, shaped, width, centre, grid)) continue;
+    LabelPlacement label = SetAlong(path, shaped, width, centre);
     // A label that came out straight covers its one box, which may reach
     // past its letters' boxes by the room at either end.
     if (label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
@@ -493,7 +545,7 @@ ShareOutcome PlaceInShare(const Path& path, const ShapedText& shaped, double wid
     placed = std::move(label);
     return ShareOutcome::placed;
   }
-  return ShareOutcome::taken;
+  return tried == 0 ? ShareOutcome::tooBent : ShareOutcome::taken;
 }
 
 // The grid over the picture, or over the segments when the picture is not
