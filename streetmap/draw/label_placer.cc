@@ -434,16 +434,14 @@ ShareOutcome PlaceOnPiece(const Path& path, const ShapedText& shaped, double wid
   }
 
   // Along one piece the boxes of the places differ by a shift along it (and
-  // rounding): the boxes of the first and last bound them all, with a
-  // margin, and a box of the grid blocks the shifts in a range on each axis.
+  // rounding): one box from the first to the last, with a margin, holds
+  // them all, and a box of the grid blocks the shifts in a range on each axis.
   const auto [lowest, highest] = std::minmax_element(order.begin(), order.end());
-  const BoxGrid::Prepared low = BoxGrid::Prepare(StraightBox(path, shaped, width, *lowest));
-  const Box high = BoxGrid::Prepare(StraightBox(path, shaped, width, *highest)).bounds;
-  Box sweep = low.bounds;
-  sweep.Add(Point{high.xMin, high.yMin});
-  sweep.Add(Point{high.xMax, high.yMax});
-  const double margin = 1e-6 * (1 + std::max({std::fabs(sweep.xMin), std::fabs(sweep.xMax), std::fabs(sweep.yMin),
-                                              std::fabs(sweep.yMax), width, shaped.height}));
+  const TextBox lowBox = StraightBox(path, shaped, width, *lowest);
+  const BoxGrid::Prepared low = BoxGrid::Prepare(lowBox);
+  const Point origin = lowBox.centre, end = path.At(*highest);
+  const double margin = 1e-6 * (1 + std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(end.x),
+                                              std::fabs(end.y), width, shaped.height}));
   if (!std::isfinite(margin)) {
     for (double centre : order) {
       if (grid.OverlapsAny(StraightBox(path, shaped, width, centre))) continue;
@@ -454,14 +452,17 @@ ShareOutcome PlaceOnPiece(const Path& path, const ShapedText& shaped, double wid
     }
     return ShareOutcome::taken;
   }
-  sweep.Add(Point{sweep.xMin - 1, sweep.yMin - 1});
-  sweep.Add(Point{sweep.xMax + 1, sweep.yMax + 1});
-  grid.Near(sweep, scratch.near);
+  const double room = 2 * (1 + margin);
+  const BoxGrid::Prepared sweep = BoxGrid::Prepare(
+      TextBox{Point{(origin.x + end.x) / 2, (origin.y + end.y) / 2}, lowBox.angle,
+              width + std::hypot(end.x - origin.x, end.y - origin.y) + room, shaped.height + room});
+  std::vector<int>& near = scratch.near;
+  grid.Near(sweep.bounds, near);
+  std::erase_if(near, [&](int id) { return !BoxGrid::Overlap(sweep, grid.At(id)); });
   std::vector<Blocker>& blockers = scratch.blockers;
   blockers.clear();
-  for (int id : scratch.near) blockers.push_back(BlockerOf(low, grid.At(id)));
+  for (int id : near) blockers.push_back(BlockerOf(low, grid.At(id)));
 
-  const Point origin = path.At(*lowest);
   for (double centre : order) {
     const Point at = path.At(centre);
     const Point shift{at.x - origin.x, at.y - origin.y};
