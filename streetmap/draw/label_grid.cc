@@ -76,14 +76,16 @@ BoxGrid::BoxGrid(const Box& area, double cellSize) : area_(area), cell_(std::max
   cells_.resize(static_cast<std::size_t>(columns_) * rows_);
 }
 
+int BoxGrid::Index(double v, double least, int count) const {
+  // NaN fails every comparison and lands in the first cell.
+  const double c = std::floor((v - least) / cell_);
+  if (!(c >= 0)) return 0;
+  return c >= count - 1 ? count - 1 : static_cast<int>(c);
+}
+
 template <typename Visit>
 bool BoxGrid::ForCells(const Box& bounds, Visit visit) const {
-  // NaN fails every comparison and lands in the first cell.
-  auto index = [this](double v, double least, int count) {
-    const double c = std::floor((v - least) / cell_);
-    if (!(c >= 0)) return 0;
-    return c >= count - 1 ? count - 1 : static_cast<int>(c);
-  };
+  auto index = [this](double v, double least, int count) { return Index(v, least, count); };
   const int c0 = index(bounds.xMin, area_.xMin, columns_), c1 = index(bounds.xMax, area_.xMin, columns_);
   const int r0 = index(bounds.yMin, area_.yMin, rows_), r1 = index(bounds.yMax, area_.yMin, rows_);
   for (int r = r0; r <= r1; ++r) {
@@ -127,18 +129,47 @@ unsigned BoxGrid::NextQuery() const {
   return query_;
 }
 
-void BoxGrid::Near(const Box& bounds, std::vector<int>& ids) const {
+void BoxGrid::Near(const Prepared& box, std::vector<int>& ids) const {
   ids.clear();
-  if (bounds.empty) return;
+  if (box.bounds.empty) return;
   NextQuery();
-  ForCells(bounds, [&](const std::vector<int>& members, std::size_t) {
-    for (int id : members) {
-      if (seen_[id] == query_) continue;
-      seen_[id] = query_;
-      ids.push_back(id);
+  // Row by row, the cells from the least to the most x of the box within
+  // the row's band, band and cells taken a little wider for rounding (the
+  // first and last rows reach on past the area, as their cells do).
+  const double slack = cell_ / 64;
+  const int r0 = Index(box.bounds.yMin, area_.yMin, rows_), r1 = Index(box.bounds.yMax, area_.yMin, rows_);
+  for (int r = r0; r <= r1; ++r) {
+    const double top = r == 0 ? -HUGE_VAL : area_.yMin + r * cell_ - slack;
+    const double bottom = r == rows_ - 1 ? HUGE_VAL : area_.yMin + (r + 1) * cell_ + slack;
+    double xMin = HUGE_VAL, xMax = -HUGE_VAL;
+    for (int k = 0; k < 4; ++k) {
+      const Point p = box.corners[k], q = box.corners[(k + 1) % 4];
+      double t0 = 0, t1 = 1;  // the part of the edge from p to q within the band
+      if (p.y == q.y) {
+        if (p.y < top || p.y > bottom) continue;
+      } else {
+        double ta = (top - p.y) / (q.y - p.y), tb = (bottom - p.y) / (q.y - p.y);
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (!(t0 <= t1)) continue;
+      }
+      for (double t : {t0, t1}) {
+        const double x = p.x + t * (q.x - p.x);
+        xMin = std::min(xMin, x);
+        xMax = std::max(xMax, x);
+      }
     }
-    return false;
-  });
+    if (!(xMin <= xMax)) continue;
+    const int c0 = Index(xMin - slack, area_.xMin, columns_), c1 = Index(xMax + slack, area_.xMin, columns_);
+    for (int c = c0; c <= c1; ++c) {
+      for (int id : cells_[static_cast<std::size_t>(r) * columns_ + c]) {
+        if (seen_[id] == query_) continue;
+        seen_[id] = query_;
+        ids.push_back(id);
+      }
+    }
+  }
 }
 
 bool BoxGrid::OverlapsAny(const TextBox& box) const {

@@ -34,9 +34,6 @@ class BoxGrid {
   // The indices (in the order added) of the boxes that overlap `box`, ascending.
   std::vector<int> Overlapping(const TextBox& box) const;
   bool OverlapsAny(const TextBox& box) const;
-  // Into `ids`, each once and in no order, the boxes in the cells that
-  // `bounds` covers: among them every box that overlaps a box within `bounds`.
-  void Near(const Box& bounds, std::vector<int>& ids) const;
 
   // A box with its corners, edge directions and bounds worked out once.
   struct Prepared {
@@ -47,11 +44,15 @@ class BoxGrid {
   static Prepared Prepare(const TextBox& box);
   static bool Overlap(const Prepared& a, const Prepared& b);
   const Prepared& At(int id) const { return boxes_[id]; }
+  // Into `ids`, each once and in no order, the boxes in the cells that
+  // `box` reaches into: among them every box that overlaps it.
+  void Near(const Prepared& box, std::vector<int>& ids) const;
 
  private:
   template <typename Visit>
   bool ForCells(const Box& bounds, Visit visit) const;
   unsigned NextQuery() const;
+  int Index(double v, double least, int count) const;  // of the row or column at v
   Box area_;
   double cell_;
   int columns_, rows_;

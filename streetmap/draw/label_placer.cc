@@ -457,7 +457,7 @@ ShareOutcome PlaceOnPiece(const Path& path, const ShapedText& shaped, double wid
       TextBox{Point{(origin.x + end.x) / 2, (origin.y + end.y) / 2}, lowBox.angle,
               width + std::hypot(end.x - origin.x, end.y - origin.y) + room, shaped.height + room});
   std::vector<int>& near = scratch.near;
-  grid.Near(sweep.bounds, near);
+  grid.Near(sweep, near);
   std::erase_if(near, [&](int id) { return !BoxGrid::Overlap(sweep, grid.At(id)); });
   std::vector<Blocker>& blockers = scratch.blockers;
   blockers.clear();
