@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 
+#include "streetmap/draw/label_path.h"
 #include "streetmap/draw/map_style.h"
 
 namespace streetmap {
@@ -13,10 +14,6 @@ namespace {
 
 // Room left around a straight name inside its box, in pixels.
 constexpr double kPadding = 2.0;
-// At one end point, at most this many segments of a name are paired, so
-// that a point where thousands of segments meet stays linear; the rest
-// end their paths there.
-constexpr int kJoinsPerPoint = 8;
 // A letter may lean past the vertical by this much before it counts as
 // upside down (a vertical street that wavers keeps its name).
 constexpr double kUprightSlack = 10 * M_PI / 180;
@@ -32,157 +29,12 @@ constexpr int kMaxRepeats = 64;
 // The grid's cells, pixels.
 constexpr double kGridCell = 48.0;
 
-uint64_t PointKey(int nameId, int x, int y) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(nameId)) << 32) |
-         (static_cast<uint64_t>(static_cast<uint16_t>(x)) << 16) | static_cast<uint16_t>(y);
-}
-
-// The angle in (-pi, pi].
-double Wrap(double a) {
-  while (a > M_PI) a -= 2 * M_PI;
-  while (a <= -M_PI) a += 2 * M_PI;
-  return a;
-}
-
 // Reading from left to right; a vertical line reads upwards.
 double Upright(double angle) {
-  angle = Wrap(angle);
+  angle = WrapAngle(angle);
   if (angle >= M_PI / 2) angle -= M_PI;
   if (angle < -M_PI / 2) angle += M_PI;
   return std::clamp(angle, -M_PI / 2, M_PI / 2);
-}
-
-// A polyline in picture coordinates through segments that join end to end.
-struct Path {
-  std::vector<Point> points;
-  std::vector<double> along;  // distance from the first point to each point
-  std::vector<int> pieces;    // the segment (index into the labels' segments) from point i to i + 1
-  int nameId = 0;
-  int classNumber = 0;
-  double Length() const { return along.back(); }
-  // The point at distance `s` and the piece it lies on.
-  Point At(double s, int* piece = nullptr) const {
-    s = std::clamp(s, 0.0, Length());
-    const std::size_t i = PieceAt(s);
-    if (piece != nullptr) *piece = pieces[i];
-    return OnPiece(i, s);
-  }
-  // The index of the piece at distance `s` (from 0 to the length).
-  std::size_t PieceAt(double s) const {
-    const std::size_t i = std::upper_bound(along.begin(), along.end(), s) - along.begin();
-    return std::clamp<std::size_t>(i, 1, pieces.size()) - 1;
-  }
-  // The same point as At, its piece found by walking from piece `i` (left
-  // at the piece found), for distances that move little from one to the next.
-  Point Walk(double s, std::size_t& i) const {
-    s = std::clamp(s, 0.0, Length());
-    if (std::isnan(s)) i = PieceAt(s);
-    while (i + 1 < pieces.size() && along[i + 1] <= s) ++i;
-    while (i > 0 && along[i] > s) --i;
-    return OnPiece(i, s);
-  }
-
- private:
-  Point OnPiece(std::size_t i, double s) const {
-    const double span = along[i + 1] - along[i];
-    const double t = span > 0 ? (s - along[i]) / span : 0;
-    return Point{points[i].x + t * (points[i + 1].x - points[i].x), points[i].y + t * (points[i + 1].y - points[i].y)};
-  }
-};
-
-struct End {
-  int segment = -1;
-  int end = 0;  // 0 at (x1, y1), 1 at (x2, y2)
-};
-
-// Each segment's neighbour at either end: the segment that continues it
-// there, or none.
-std::vector<std::array<End, 2>> LinkSegments(const std::vector<LabelSegment>& segments) {
-  std::vector<std::array<End, 2>> next(segments.size());
-  // Every end under its point's key, the ends at one point in the order of
-  // the segments.
-  std::vector<std::pair<uint64_t, End>> ends;
-  ends.reserve(segments.size() * 2);
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    const LabelSegment& s = segments[i];
-    if (s.x1 == s.x2 && s.y1 == s.y2) continue;  // a point joins nothing
-    for (int end = 0; end < 2; ++end) {
-      const uint64_t key = end == 0 ? PointKey(s.nameId, s.x1, s.y1) : PointKey(s.nameId, s.x2, s.y2);
-      ends.push_back({key, End{static_cast<int>(i), end}});
-    }
-  }
-  std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  // The direction leaving the point along a segment, in picture coordinates.
-  auto away = [&](End e) {
-    const LabelSegment& s = segments[e.segment];
-    return e.end == 0 ? std::atan2(s.py2 - s.py1, s.px2 - s.px1) : std::atan2(s.py1 - s.py2, s.px1 - s.px2);
-  };
-  std::vector<std::pair<double, std::pair<int, int>>> pairs;
-  for (std::size_t from = 0, to = 0; from < ends.size(); from = to) {
-    while (to < ends.size() && ends[to].first == ends[from].first) ++to;
-    auto here = [&](int k) { return ends[from + k].second; };
-    const int n = std::min<int>(static_cast<int>(to - from), kJoinsPerPoint);
-    pairs.clear();
-    for (int a = 0; a < n; ++a) {
-      for (int b = a + 1; b < n; ++b) {
-        if (here(a).segment == here(b).segment) continue;
-        // Leaving in opposite directions is going straight on.
-        const double turn = std::fabs(Wrap(away(here(a)) - away(here(b)) - M_PI));
-        pairs.push_back({turn, {a, b}});
-      }
-    }
-    std::sort(pairs.begin(), pairs.end());
-    bool used[kJoinsPerPoint] = {};
-    for (const auto& [turn, ab] : pairs) {
-      if (used[ab.first] || used[ab.second]) continue;
-      used[ab.first] = used[ab.second] = true;
-      const End a = here(ab.first), b = here(ab.second);
-      next[a.segment][a.end] = b;
-      next[b.segment][b.end] = a;
-    }
-  }
-  return next;
-}
-
-std::vector<Path> BuildPaths(const std::vector<LabelSegment>& segments) {
-  const std::vector<std::array<End, 2>> next = LinkSegments(segments);
-  std::vector<bool> taken(segments.size(), false);
-  std::vector<Path> paths;
-  auto walk = [&](End from) {
-    Path path;
-    path.nameId = segments[from.segment].nameId;
-    path.classNumber = segments[from.segment].classNumber;
-    End at = from;
-    const LabelSegment& first = segments[at.segment];
-    path.points.push_back(at.end == 0 ? Point{first.px1, first.py1} : Point{first.px2, first.py2});
-    path.along.push_back(0);
-    while (at.segment >= 0 && !taken[at.segment]) {
-      taken[at.segment] = true;
-      const LabelSegment& s = segments[at.segment];
-      const Point to = at.end == 0 ? Point{s.px2, s.py2} : Point{s.px1, s.py1};
-      const double length = std::hypot(to.x - path.points.back().x, to.y - path.points.back().y);
-      if (ClassRank(s.classNumber) < ClassRank(path.classNumber)) path.classNumber = s.classNumber;
-      if (length > 0 || path.pieces.empty()) {
-        path.points.push_back(to);
-        path.along.push_back(path.along.back() + length);
-        path.pieces.push_back(at.segment);
-      }
-      const End onward = next[at.segment][1 - at.end];
-      at = End{onward.segment, onward.end};
-    }
-    paths.push_back(std::move(path));
-  };
-  // Open paths from one of their ends, then what is left: rings, opened
-  // at their first segment.
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (taken[i]) continue;
-    if (next[i][0].segment < 0) walk(End{static_cast<int>(i), 0});
-    else if (next[i][1].segment < 0) walk(End{static_cast<int>(i), 1});
-  }
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (!taken[i]) walk(End{static_cast<int>(i), 0});
-  }
-  return paths;
 }
 
 // Where the letters of a label centred `centre` pixels along the path
@@ -195,7 +47,7 @@ struct Along {
   double At(double t) const { return reversed ? end - t : start + t; }
 };
 
-Along AlongAt(const Path& path, double width, double centre) {
+Along AlongAt(const LabelPath& path, double width, double centre) {
   Along along;
   along.start = centre - width / 2;
   along.end = centre + width / 2;
@@ -210,7 +62,7 @@ Along AlongAt(const Path& path, double width, double centre) {
 // The sum of the bends between the letters of the label centred there, or
 // a negative value when two letters bend too much or one would stand
 // upside down.
-double Turning(const Path& path, const ShapedText& shaped, double width, double centre) {
+double Turning(const LabelPath& path, const ShapedText& shaped, double width, double centre) {
   const Along along = AlongAt(path, width, centre);
   double offset = kPadding, previous = 0, turning = 0;
   std::size_t piece = path.PieceAt(std::clamp(along.At(offset), 0.0, path.Length()));
@@ -223,7 +75,7 @@ double Turning(const Path& path, const ShapedText& shaped, double width, double 
     p0 = p1;
     if (std::fabs(angle) > M_PI / 2 + kUprightSlack) return -1;
     if (k > 0) {
-      const double bend = std::fabs(Wrap(angle - previous));
+      const double bend = std::fabs(WrapAngle(angle - previous));
       if (bend > kMaxLetterBend) return -1;
       turning += bend;
     }
@@ -237,7 +89,7 @@ double Turning(const Path& path, const ShapedText& shaped, double width, double 
 // sine, the cross product of the two letters' chords over their lengths.
 // `offsets` holds where the letters begin and the last ends, as Turning
 // adds them up.
-int64_t LeastTurning(const Path& path, const std::vector<double>& offsets, double width, double centre) {
+int64_t LeastTurning(const LabelPath& path, const std::vector<double>& offsets, double width, double centre) {
   const Along along = AlongAt(path, width, centre);
   std::size_t piece = path.PieceAt(std::clamp(along.At(offsets[0]), 0.0, path.Length()));
   double least = 0;
@@ -258,7 +110,7 @@ int64_t LeastTurning(const Path& path, const std::vector<double>& offsets, doubl
 
 // The label centred `centre` pixels along the path, its letters and the
 // boxes it covers; a straight one when no letter turns against the last.
-LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width, double centre) {
+LabelPlacement SetAlong(const LabelPath& path, const ShapedText& shaped, double width, double centre) {
   const Along along = AlongAt(path, width, centre);
   LabelPlacement label;
   label.nameId = path.nameId;
@@ -275,7 +127,7 @@ LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width
     offset += advance;
     const Point p1 = path.Walk(along.At(offset), piece);
     const double angle = advance > 0 ? std::atan2(p1.y - p0.y, p1.x - p0.x) : previous;
-    straight = straight && (k == 0 || std::fabs(Wrap(angle - previous)) < 1e-9);
+    straight = straight && (k == 0 || std::fabs(WrapAngle(angle - previous)) < 1e-9);
     previous = angle;
     const double c = std::cos(angle), s = std::sin(angle);
     label.glyphs.push_back(PlacedGlyph{shaped.letters[k], Point{p0.x - down * s, p0.y + down * c}, angle});
@@ -295,7 +147,7 @@ LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width
 }
 
 // The box of the label centred there when it lies on one piece of the path.
-TextBox StraightBox(const Path& path, const ShapedText& shaped, double width, double centre) {
+TextBox StraightBox(const LabelPath& path, const ShapedText& shaped, double width, double centre) {
   const Along along = AlongAt(path, width, centre);
   const double angle = std::atan2(along.b.y - along.a.y, along.b.x - along.a.x);
   return TextBox{path.At(centre), angle, width, shaped.height};
@@ -303,7 +155,7 @@ TextBox StraightBox(const Path& path, const ShapedText& shaped, double width, do
 
 // True when the label centred there, bending, would overlap no box of the
 // grid; worked out letter by letter.
-bool IsFree(const Path& path, const ShapedText& shaped, double width, double centre, const BoxGrid& grid) {
+bool IsFree(const LabelPath& path, const ShapedText& shaped, double width, double centre, const BoxGrid& grid) {
   const Along along = AlongAt(path, width, centre);
   double offset = kPadding;
   std::size_t piece = path.PieceAt(std::clamp(along.At(offset), 0.0, path.Length()));
@@ -405,20 +257,17 @@ bool OverlapsAnyOf(const BoxGrid& grid, const BoxGrid::Prepared& query, std::vec
   return false;
 }
 
-// PlaceInShare for a share on one piece of the path. Every place there is
-// as straight, so they are tried nearest the middle first, the lower first
-// of two as near. The places on either side of the middle come in that
-// order already, and merging the two sides sorts them; the boxes they may
-// overlap are gathered from the grid once for all of them.
-ShareOutcome PlaceOnPiece(const Path& path, const ShapedText& shaped, double width, double lo, double hi,
-                          double middle, int steps, BoxGrid& grid, LabelPlacement& placed, ShareScratch& scratch) {
-  // The middle, then from end to end in `steps` steps.
+// Into `order`, the first places of a share on one piece (the middle, then
+// from `lo` to `hi` in `steps` steps) in the order they are tried. Every
+// place there is as straight, so nearest the middle first, the lower first
+// of two as near; the places on either side of the middle come in that
+// order already, and merging the two sides sorts them.
+void OrderOnPiece(double lo, double hi, double middle, int steps, std::vector<double>& order) {
   auto stepAt = [&](int i) { return steps == 0 ? middle : lo + (hi - lo) * i / steps; };
   int right = 0;
   while (right <= steps && stepAt(right) < middle) ++right;
   int left = right - 1;
   bool middleTried = false;  // the middle comes first on its side: no step below it lies there
-  std::vector<double>& order = scratch.order;
   order.clear();
   const std::size_t tries = std::min<std::size_t>(static_cast<std::size_t>(steps) + 2, kTriesPerLabel);
   while (order.size() < tries) {
@@ -432,6 +281,15 @@ ShareOutcome PlaceOnPiece(const Path& path, const ShapedText& shaped, double wid
       middleTried = true;
     }
   }
+}
+
+// PlaceInShare for a share on one piece of the path: the places in
+// OrderOnPiece's order, the boxes they may overlap gathered from the grid
+// once for all of them.
+ShareOutcome PlaceOnPiece(const LabelPath& path, const ShapedText& shaped, double width, double lo, double hi,
+                          double middle, int steps, BoxGrid& grid, LabelPlacement& placed, ShareScratch& scratch) {
+  std::vector<double>& order = scratch.order;
+  OrderOnPiece(lo, hi, middle, steps, order);
 
   // Along one piece the boxes of the places differ by a shift along it (and
   // rounding): one box from the first to the last, with a margin, holds
@@ -491,7 +349,7 @@ ShareOutcome PlaceOnPiece(const Path& path, const ShapedText& shaped, double wid
 // The label in a share of the path, its centre from `lo` to `hi` along it:
 // at the straightest place free, nearest `middle` among the equally
 // straight; added to the grid when placed.
-ShareOutcome PlaceInShare(const Path& path, const ShapedText& shaped, double width, double lo, double hi,
+ShareOutcome PlaceInShare(const LabelPath& path, const ShapedText& shaped, double width, double lo, double hi,
                           double middle, BoxGrid& grid, LabelPlacement& placed, ShareScratch& scratch) {
   const int steps = std::clamp(static_cast<int>((hi - lo) / kCandidateStep), 0, kCandidatesPerLabel - 1);
   // A share that lies on one piece of the path is straight everywhere.
@@ -586,8 +444,8 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
                                         const std::vector<std::string>& texts,
                                         const std::function<double(int classNumber)>& sizeOfClass,
                                         const ShapeText& shape, const LabelRules& rules, const MeasureText& atLeast) {
-  std::vector<Path> paths = BuildPaths(segments);
-  std::stable_sort(paths.begin(), paths.end(), [](const Path& a, const Path& b) {
+  std::vector<LabelPath> paths = BuildLabelPaths(segments);
+  std::stable_sort(paths.begin(), paths.end(), [](const LabelPath& a, const LabelPath& b) {
     if (ClassRank(a.classNumber) != ClassRank(b.classNumber)) return ClassRank(a.classNumber) < ClassRank(b.classNumber);
     if (a.Length() != b.Length()) return a.Length() > b.Length();
     return a.pieces.front() < b.pieces.front();
@@ -600,7 +458,7 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
   std::vector<LabelPlacement> out;
   out.reserve(paths.size());
   const double spacing = rules.spacing > 0 ? rules.spacing : kDefaultLabelSpacing;
-  for (const Path& path : paths) {
+  for (const LabelPath& path : paths) {
     if (path.nameId < 0 || static_cast<std::size_t>(path.nameId) >= texts.size()) continue;  // no text to set
     const double length = path.Length();
     LabelPlacement left;  // the entry of a path that carries no label
