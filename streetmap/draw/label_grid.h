@@ -43,6 +43,7 @@ class BoxGrid {
   };
   static Prepared Prepare(const TextBox& box);
   static bool Overlap(const Prepared& a, const Prepared& b);
+  // The box added as number `id` (from 0).
   const Prepared& At(int id) const { return boxes_[id]; }
   // Into `ids`, each once and in no order, the boxes in the cells that
   // `box` reaches into: among them every box that overlaps it.
