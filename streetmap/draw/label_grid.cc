@@ -26,17 +26,18 @@ bool SeparatedOn(const std::array<Point, 4>& a, const std::array<Point, 4>& b, P
   return maxA <= minB + kTouch || maxB <= minA + kTouch;
 }
 
+// The corners of `box`, given the cosine and sine of its angle.
+std::array<Point, 4> CornersOf(const TextBox& box, double c, double s) {
+  const double hw = box.width / 2, hh = box.height / 2;
+  const Point m = box.centre;
+  // Along the street (c, s), across it (-s, c).
+  return {Point{m.x - hw * c + hh * s, m.y - hw * s - hh * c}, Point{m.x + hw * c + hh * s, m.y + hw * s - hh * c},
+          Point{m.x + hw * c - hh * s, m.y + hw * s + hh * c}, Point{m.x - hw * c - hh * s, m.y - hw * s + hh * c}};
+}
+
 }  // namespace
 
-std::array<Point, 4> TextBox::Corners() const {
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double hw = width / 2, hh = height / 2;
-  // Along the street (c, s), across it (-s, c).
-  return {Point{centre.x - hw * c + hh * s, centre.y - hw * s - hh * c},
-          Point{centre.x + hw * c + hh * s, centre.y + hw * s - hh * c},
-          Point{centre.x + hw * c - hh * s, centre.y + hw * s + hh * c},
-          Point{centre.x - hw * c - hh * s, centre.y - hw * s + hh * c}};
-}
+std::array<Point, 4> TextBox::Corners() const { return CornersOf(*this, std::cos(angle), std::sin(angle)); }
 
 Box TextBox::Bounds() const {
   Box box;
@@ -50,8 +51,8 @@ bool BoxesOverlap(const TextBox& a, const TextBox& b) {
 
 BoxGrid::Prepared BoxGrid::Prepare(const TextBox& box) {
   Prepared p;
-  p.corners = box.Corners();
   const double c = std::cos(box.angle), s = std::sin(box.angle);
+  p.corners = CornersOf(box, c, s);
   p.axes = {Point{c, s}, Point{-s, c}};
   for (const Point& q : p.corners) p.bounds.Add(q);
   return p;
@@ -75,14 +76,16 @@ BoxGrid::BoxGrid(const Box& area, double cellSize) : area_(area), cell_(std::max
   cells_.resize(static_cast<std::size_t>(columns_) * rows_);
 }
 
+int BoxGrid::Index(double v, double least, int count) const {
+  // NaN fails every comparison and lands in the first cell.
+  const double c = std::floor((v - least) / cell_);
+  if (!(c >= 0)) return 0;
+  return c >= count - 1 ? count - 1 : static_cast<int>(c);
+}
+
 template <typename Visit>
 bool BoxGrid::ForCells(const Box& bounds, Visit visit) const {
-  // NaN fails every comparison and lands in the first cell.
-  auto index = [this](double v, double least, int count) {
-    const double c = std::floor((v - least) / cell_);
-    if (!(c >= 0)) return 0;
-    return c >= count - 1 ? count - 1 : static_cast<int>(c);
-  };
+  auto index = [this](double v, double least, int count) { return Index(v, least, count); };
   const int c0 = index(bounds.xMin, area_.xMin, columns_), c1 = index(bounds.xMax, area_.xMin, columns_);
   const int r0 = index(bounds.yMin, area_.yMin, rows_), r1 = index(bounds.yMax, area_.yMin, rows_);
   for (int r = r0; r <= r1; ++r) {
@@ -118,12 +121,60 @@ std::vector<int> BoxGrid::Overlapping(const TextBox& box) const {
   return found;
 }
 
-bool BoxGrid::OverlapsAny(const TextBox& box) const {
-  const Prepared query = Prepare(box);
+unsigned BoxGrid::NextQuery() const {
   if (++query_ == 0) {  // wrapped: no box has been seen by this query
     std::fill(seen_.begin(), seen_.end(), 0);
     query_ = 1;
   }
+  return query_;
+}
+
+void BoxGrid::Near(const Prepared& box, std::vector<int>& ids) const {
+  ids.clear();
+  if (box.bounds.empty) return;
+  NextQuery();
+  // Row by row, the cells from the least to the most x of the box within
+  // the row's band, band and cells taken a little wider for rounding (the
+  // first and last rows reach on past the area, as their cells do).
+  const double slack = cell_ / 64;
+  const int r0 = Index(box.bounds.yMin, area_.yMin, rows_), r1 = Index(box.bounds.yMax, area_.yMin, rows_);
+  for (int r = r0; r <= r1; ++r) {
+    const double top = r == 0 ? -HUGE_VAL : area_.yMin + r * cell_ - slack;
+    const double bottom = r == rows_ - 1 ? HUGE_VAL : area_.yMin + (r + 1) * cell_ + slack;
+    double xMin = HUGE_VAL, xMax = -HUGE_VAL;
+    for (int k = 0; k < 4; ++k) {
+      const Point p = box.corners[k], q = box.corners[(k + 1) % 4];
+      double t0 = 0, t1 = 1;  // the part of the edge from p to q within the band
+      if (p.y == q.y) {
+        if (p.y < top || p.y > bottom) continue;
+      } else {
+        double ta = (top - p.y) / (q.y - p.y), tb = (bottom - p.y) / (q.y - p.y);
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (!(t0 <= t1)) continue;
+      }
+      for (double t : {t0, t1}) {
+        const double x = p.x + t * (q.x - p.x);
+        xMin = std::min(xMin, x);
+        xMax = std::max(xMax, x);
+      }
+    }
+    if (!(xMin <= xMax)) continue;
+    const int c0 = Index(xMin - slack, area_.xMin, columns_), c1 = Index(xMax + slack, area_.xMin, columns_);
+    for (int c = c0; c <= c1; ++c) {
+      for (int id : cells_[static_cast<std::size_t>(r) * columns_ + c]) {
+        if (seen_[id] == query_) continue;
+        seen_[id] = query_;
+        ids.push_back(id);
+      }
+    }
+  }
+}
+
+bool BoxGrid::OverlapsAny(const TextBox& box) const {
+  const Prepared query = Prepare(box);
+  NextQuery();
   return ForCells(query.bounds, [&](const std::vector<int>& members, std::size_t) {
     for (int id : members) {
       if (seen_[id] == query_) continue;

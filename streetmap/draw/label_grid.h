@@ -43,10 +43,17 @@ class BoxGrid {
   };
   static Prepared Prepare(const TextBox& box);
   static bool Overlap(const Prepared& a, const Prepared& b);
+  // The box added as number `id` (from 0).
+  const Prepared& At(int id) const { return boxes_[id]; }
+  // Into `ids`, each once and in no order, the boxes in the cells that
+  // `box` reaches into: among them every box that overlaps it.
+  void Near(const Prepared& box, std::vector<int>& ids) const;
 
  private:
   template <typename Visit>
   bool ForCells(const Box& bounds, Visit visit) const;
+  unsigned NextQuery() const;
+  int Index(double v, double least, int count) const;  // of the row or column at v
   Box area_;
   double cell_;
   int columns_, rows_;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
-#include <unordered_map>
 
+#include "streetmap/draw/label_path.h"
 #include "streetmap/draw/map_style.h"
 
 namespace streetmap {
@@ -14,10 +14,6 @@ namespace {
 
 // Room left around a straight name inside its box, in pixels.
 constexpr double kPadding = 2.0;
-// At one end point, at most this many segments of a name are paired, so
-// that a point where thousands of segments meet stays linear; the rest
-// end their paths there.
-constexpr int kJoinsPerPoint = 8;
 // A letter may lean past the vertical by this much before it counts as
 // upside down (a vertical street that wavers keeps its name).
 constexpr double kUprightSlack = 10 * M_PI / 180;
@@ -33,137 +29,12 @@ constexpr int kMaxRepeats = 64;
 // The grid's cells, pixels.
 constexpr double kGridCell = 48.0;
 
-uint64_t PointKey(int nameId, int x, int y) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(nameId)) << 32) |
-         (static_cast<uint64_t>(static_cast<uint16_t>(x)) << 16) | static_cast<uint16_t>(y);
-}
-
-// The angle in (-pi, pi].
-double Wrap(double a) {
-  while (a > M_PI) a -= 2 * M_PI;
-  while (a <= -M_PI) a += 2 * M_PI;
-  return a;
-}
-
 // Reading from left to right; a vertical line reads upwards.
 double Upright(double angle) {
-  angle = Wrap(angle);
+  angle = WrapAngle(angle);
   if (angle >= M_PI / 2) angle -= M_PI;
   if (angle < -M_PI / 2) angle += M_PI;
   return std::clamp(angle, -M_PI / 2, M_PI / 2);
-}
-
-// A polyline in picture coordinates through segments that join end to end.
-struct Path {
-  std::vector<Point> points;
-  std::vector<double> along;  // distance from the first point to each point
-  std::vector<int> pieces;    // the segment (index into the labels' segments) from point i to i + 1
-  int nameId = 0;
-  int classNumber = 0;
-  double Length() const { return along.back(); }
-  // The point at distance `s` and the piece it lies on.
-  Point At(double s, int* piece = nullptr) const {
-    s = std::clamp(s, 0.0, Length());
-    std::size_t i = std::upper_bound(along.begin(), along.end(), s) - along.begin();
-    i = std::clamp<std::size_t>(i, 1, pieces.size()) - 1;
-    if (piece != nullptr) *piece = pieces[i];
-    const double span = along[i + 1] - along[i];
-    const double t = span > 0 ? (s - along[i]) / span : 0;
-    return Point{points[i].x + t * (points[i + 1].x - points[i].x), points[i].y + t * (points[i + 1].y - points[i].y)};
-  }
-};
-
-struct End {
-  int segment = -1;
-  int end = 0;  // 0 at (x1, y1), 1 at (x2, y2)
-};
-
-// Each segment's neighbour at either end: the segment that continues it
-// there, or none.
-std::vector<std::array<End, 2>> LinkSegments(const std::vector<LabelSegment>& segments) {
-  std::vector<std::array<End, 2>> next(segments.size());
-  std::unordered_map<uint64_t, std::vector<End>> atPoint;
-  atPoint.reserve(segments.size() * 2);
-  std::vector<uint64_t> keys;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    const LabelSegment& s = segments[i];
-    if (s.x1 == s.x2 && s.y1 == s.y2) continue;  // a point joins nothing
-    for (int end = 0; end < 2; ++end) {
-      const uint64_t key = end == 0 ? PointKey(s.nameId, s.x1, s.y1) : PointKey(s.nameId, s.x2, s.y2);
-      std::vector<End>& here = atPoint[key];
-      if (here.empty()) keys.push_back(key);
-      here.push_back(End{static_cast<int>(i), end});
-    }
-  }
-  // The direction leaving the point along a segment, in picture coordinates.
-  auto away = [&](End e) {
-    const LabelSegment& s = segments[e.segment];
-    return e.end == 0 ? std::atan2(s.py2 - s.py1, s.px2 - s.px1) : std::atan2(s.py1 - s.py2, s.px1 - s.px2);
-  };
-  for (uint64_t key : keys) {
-    const std::vector<End>& here = atPoint[key];
-    const int n = std::min<int>(static_cast<int>(here.size()), kJoinsPerPoint);
-    std::vector<std::pair<double, std::pair<int, int>>> pairs;
-    for (int a = 0; a < n; ++a) {
-      for (int b = a + 1; b < n; ++b) {
-        if (here[a].segment == here[b].segment) continue;
-        // Leaving in opposite directions is going straight on.
-        const double turn = std::fabs(Wrap(away(here[a]) - away(here[b]) - M_PI));
-        pairs.push_back({turn, {a, b}});
-      }
-    }
-    std::sort(pairs.begin(), pairs.end());
-    std::vector<bool> used(n, false);
-    for (const auto& [turn, ab] : pairs) {
-      if (used[ab.first] || used[ab.second]) continue;
-      used[ab.first] = used[ab.second] = true;
-      const End a = here[ab.first], b = here[ab.second];
-      next[a.segment][a.end] = b;
-      next[b.segment][b.end] = a;
-    }
-  }
-  return next;
-}
-
-std::vector<Path> BuildPaths(const std::vector<LabelSegment>& segments) {
-  const std::vector<std::array<End, 2>> next = LinkSegments(segments);
-  std::vector<bool> taken(segments.size(), false);
-  std::vector<Path> paths;
-  auto walk = [&](End from) {
-    Path path;
-    path.nameId = segments[from.segment].nameId;
-    path.classNumber = segments[from.segment].classNumber;
-    End at = from;
-    const LabelSegment& first = segments[at.segment];
-    path.points.push_back(at.end == 0 ? Point{first.px1, first.py1} : Point{first.px2, first.py2});
-    path.along.push_back(0);
-    while (at.segment >= 0 && !taken[at.segment]) {
-      taken[at.segment] = true;
-      const LabelSegment& s = segments[at.segment];
-      const Point to = at.end == 0 ? Point{s.px2, s.py2} : Point{s.px1, s.py1};
-      const double length = std::hypot(to.x - path.points.back().x, to.y - path.points.back().y);
-      if (ClassRank(s.classNumber) < ClassRank(path.classNumber)) path.classNumber = s.classNumber;
-      if (length > 0 || path.pieces.empty()) {
-        path.points.push_back(to);
-        path.along.push_back(path.along.back() + length);
-        path.pieces.push_back(at.segment);
-      }
-      const End onward = next[at.segment][1 - at.end];
-      at = End{onward.segment, onward.end};
-    }
-    paths.push_back(std::move(path));
-  };
-  // Open paths from one of their ends, then what is left: rings, opened
-  // at their first segment.
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (taken[i]) continue;
-    if (next[i][0].segment < 0) walk(End{static_cast<int>(i), 0});
-    else if (next[i][1].segment < 0) walk(End{static_cast<int>(i), 1});
-  }
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (!taken[i]) walk(End{static_cast<int>(i), 0});
-  }
-  return paths;
 }
 
 // Where the letters of a label centred `centre` pixels along the path
@@ -176,7 +47,7 @@ struct Along {
   double At(double t) const { return reversed ? end - t : start + t; }
 };
 
-Along AlongAt(const Path& path, double width, double centre) {
+Along AlongAt(const LabelPath& path, double width, double centre) {
   Along along;
   along.start = centre - width / 2;
   along.end = centre + width / 2;
@@ -191,19 +62,20 @@ Along AlongAt(const Path& path, double width, double centre) {
 // The sum of the bends between the letters of the label centred there, or
 // a negative value when two letters bend too much or one would stand
 // upside down.
-double Turning(const Path& path, const ShapedText& shaped, double width, double centre) {
+double Turning(const LabelPath& path, const ShapedText& shaped, double width, double centre) {
   const Along along = AlongAt(path, width, centre);
   double offset = kPadding, previous = 0, turning = 0;
-  Point p0 = path.At(along.At(offset));
+  std::size_t piece = path.PieceAt(std::clamp(along.At(offset), 0.0, path.Length()));
+  Point p0 = path.Walk(along.At(offset), piece);
   for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
     const double advance = shaped.advances[k];
     offset += advance;
-    const Point p1 = path.At(along.At(offset));
+    const Point p1 = path.Walk(along.At(offset), piece);
     const double angle = advance > 0 ? std::atan2(p1.y - p0.y, p1.x - p0.x) : previous;
     p0 = p1;
     if (std::fabs(angle) > M_PI / 2 + kUprightSlack) return -1;
     if (k > 0) {
-      const double bend = std::fabs(Wrap(angle - previous));
+      const double bend = std::fabs(WrapAngle(angle - previous));
       if (bend > kMaxLetterBend) return -1;
       turning += bend;
     }
@@ -212,9 +84,33 @@ double Turning(const Path& path, const ShapedText& shaped, double width, double 
   return turning;
 }
 
+// No more than Turning of the label centred there, in its tenths of a
+// milliradian, and cheaper: each bend between two letters is at least its
+// sine, the cross product of the two letters' chords over their lengths.
+// `offsets` holds where the letters begin and the last ends, as Turning
+// adds them up.
+int64_t LeastTurning(const LabelPath& path, const std::vector<double>& offsets, double width, double centre) {
+  const Along along = AlongAt(path, width, centre);
+  std::size_t piece = path.PieceAt(std::clamp(along.At(offsets[0]), 0.0, path.Length()));
+  double least = 0;
+  Point p0 = path.Walk(along.At(offsets[0]), piece);
+  Point previous{0, 0};
+  for (std::size_t k = 1; k < offsets.size(); ++k) {
+    const Point p1 = path.Walk(along.At(offsets[k]), piece);
+    const Point chord{p1.x - p0.x, p1.y - p0.y};
+    const double lengths = (chord.x * chord.x + chord.y * chord.y) * (previous.x * previous.x + previous.y * previous.y);
+    if (lengths > 0) least += std::fabs(previous.x * chord.y - previous.y * chord.x) / std::sqrt(lengths);
+    previous = chord;
+    p0 = p1;
+  }
+  // Less a little for the rounding of the sums.
+  least = std::floor((least - 1e-9) * 1e4);
+  return least > 0 ? static_cast<int64_t>(least) : 0;
+}
+
 // The label centred `centre` pixels along the path, its letters and the
 // boxes it covers; a straight one when no letter turns against the last.
-LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width, double centre) {
+LabelPlacement SetAlong(const LabelPath& path, const ShapedText& shaped, double width, double centre) {
   const Along along = AlongAt(path, width, centre);
   LabelPlacement label;
   label.nameId = path.nameId;
@@ -222,15 +118,16 @@ LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width
   bool straight = true;
   double offset = kPadding, previous = 0;
   const double down = shaped.baseline - shaped.height / 2;  // from the path to the baseline
-  Point p0 = path.At(along.At(offset));
+  std::size_t piece = path.PieceAt(std::clamp(along.At(offset), 0.0, path.Length()));
+  Point p0 = path.Walk(along.At(offset), piece);
   label.glyphs.reserve(shaped.letters.size());
   label.boxes.reserve(shaped.letters.size());
   for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
     const double advance = shaped.advances[k];
     offset += advance;
-    const Point p1 = path.At(along.At(offset));
+    const Point p1 = path.Walk(along.At(offset), piece);
     const double angle = advance > 0 ? std::atan2(p1.y - p0.y, p1.x - p0.x) : previous;
-    straight = straight && (k == 0 || std::fabs(Wrap(angle - previous)) < 1e-9);
+    straight = straight && (k == 0 || std::fabs(WrapAngle(angle - previous)) < 1e-9);
     previous = angle;
     const double c = std::cos(angle), s = std::sin(angle);
     label.glyphs.push_back(PlacedGlyph{shaped.letters[k], Point{p0.x - down * s, p0.y + down * c}, angle});
@@ -249,21 +146,24 @@ LabelPlacement SetAlong(const Path& path, const ShapedText& shaped, double width
   return label;
 }
 
-// True when the label centred there would overlap no box of the grid;
-// worked out box by box, each letter's only when it bends.
-bool IsFree(const Path& path, const ShapedText& shaped, double width, double centre, bool straight,
-            const BoxGrid& grid) {
+// The box of the label centred there when it lies on one piece of the path.
+TextBox StraightBox(const LabelPath& path, const ShapedText& shaped, double width, double centre) {
   const Along along = AlongAt(path, width, centre);
-  if (straight) {
-    const double angle = std::atan2(along.b.y - along.a.y, along.b.x - along.a.x);
-    return !grid.OverlapsAny(TextBox{path.At(centre), angle, width, shaped.height});
-  }
+  const double angle = std::atan2(along.b.y - along.a.y, along.b.x - along.a.x);
+  return TextBox{path.At(centre), angle, width, shaped.height};
+}
+
+// True when the label centred there, bending, would overlap no box of the
+// grid; worked out letter by letter.
+bool IsFree(const LabelPath& path, const ShapedText& shaped, double width, double centre, const BoxGrid& grid) {
+  const Along along = AlongAt(path, width, centre);
   double offset = kPadding;
-  Point p0 = path.At(along.At(offset));
+  std::size_t piece = path.PieceAt(std::clamp(along.At(offset), 0.0, path.Length()));
+  Point p0 = path.Walk(along.At(offset), piece);
   for (std::size_t k = 0; k < shaped.letters.size(); ++k) {
     const double advance = shaped.advances[k];
     offset += advance;
-    const Point p1 = path.At(along.At(offset));
+    const Point p1 = path.Walk(along.At(offset), piece);
     const double angle = std::atan2(p1.y - p0.y, p1.x - p0.x);
     if (grid.OverlapsAny(TextBox{Point{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, angle, advance, shaped.height}))
       return false;
@@ -277,50 +177,234 @@ struct Candidate {
   double centre = 0;
   int64_t turning = 0;  // the sum of the bends between its letters, tenths of a milliradian
   double offCentre = 0;
+  bool exact = true;    // false: `turning` is only a least value
 };
 
+// Straightest first, then nearest the middle.
+bool Before(const Candidate& x, const Candidate& y) {
+  if (x.turning != y.turning) return x.turning < y.turning;
+  if (x.offCentre != y.offCentre) return x.offCentre < y.offCentre;
+  return x.centre < y.centre;
+}
+
 enum class ShareOutcome { placed, taken, tooBent };
+
+enum class ShiftFit { apart, overlaps, unsure };
+
+// A box of the grid against a box shifted along: on each of the four axes
+// of the two, the shifts (projected on it) at which the two overlap there,
+// as BoxGrid::Overlap decides it.
+struct Blocker {
+  std::array<Point, 4> axes;
+  std::array<double, 4> least, most;  // overlap strictly between
+
+  // Whether the box shifted by `shift` overlaps this one, beyond `margin`
+  // either way, or too near the edge to tell.
+  ShiftFit Fit(Point shift, double margin) const {
+    bool inside = true;
+    for (int a = 0; a < 4; ++a) {
+      const double t = shift.x * axes[a].x + shift.y * axes[a].y;
+      if (t <= least[a] - margin || t >= most[a] + margin) return ShiftFit::apart;
+      inside = inside && t > least[a] + margin && t < most[a] - margin;
+    }
+    return inside ? ShiftFit::overlaps : ShiftFit::unsure;
+  }
+};
+
+Blocker BlockerOf(const BoxGrid::Prepared& moving, const BoxGrid::Prepared& fixed) {
+  constexpr double kTouch = 1e-9;  // as BoxGrid::Overlap: touching is apart
+  Blocker blocker;
+  blocker.axes = {moving.axes[0], moving.axes[1], fixed.axes[0], fixed.axes[1]};
+  for (int a = 0; a < 4; ++a) {
+    const Point axis = blocker.axes[a];
+    auto range = [&](const std::array<Point, 4>& corners) {
+      double least = 1e300, most = -1e300;
+      for (const Point& p : corners) {
+        const double d = p.x * axis.x + p.y * axis.y;
+        least = std::min(least, d);
+        most = std::max(most, d);
+      }
+      return std::pair<double, double>{least, most};
+    };
+    const auto [movingLeast, movingMost] = range(moving.corners);
+    const auto [fixedLeast, fixedMost] = range(fixed.corners);
+    // Overlapping on the axis: movingMost + t > fixedLeast + kTouch and
+    // fixedMost > movingLeast + t + kTouch.
+    blocker.least[a] = fixedLeast + kTouch - movingMost;
+    blocker.most[a] = fixedMost - kTouch - movingLeast;
+  }
+  return blocker;
+}
+
+// What the placing of one share needs for a while, kept from share to share.
+struct ShareScratch {
+  std::vector<Candidate> candidates;
+  std::vector<double> order;  // centres in the order tried
+  std::vector<int> near;      // boxes of the grid near the places tried
+  std::vector<Blocker> blockers;
+  std::vector<double> offsets;  // see LeastTurning
+};
+
+// True when `query` overlaps a box of `ids`; the one it overlaps moves to
+// the front, the first to be compared with the next place tried.
+bool OverlapsAnyOf(const BoxGrid& grid, const BoxGrid::Prepared& query, std::vector<int>& ids) {
+  for (std::size_t n = 0; n < ids.size(); ++n) {
+    if (BoxGrid::Overlap(query, grid.At(ids[n]))) {
+      std::swap(ids[0], ids[n]);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Into `order`, the first places of a share on one piece (the middle, then
+// from `lo` to `hi` in `steps` steps) in the order they are tried. Every
+// place there is as straight, so nearest the middle first, the lower first
+// of two as near; the places on either side of the middle come in that
+// order already, and merging the two sides sorts them.
+void OrderOnPiece(double lo, double hi, double middle, int steps, std::vector<double>& order) {
+  auto stepAt = [&](int i) { return steps == 0 ? middle : lo + (hi - lo) * i / steps; };
+  int right = 0;
+  while (right <= steps && stepAt(right) < middle) ++right;
+  int left = right - 1;
+  bool middleTried = false;  // the middle comes first on its side: no step below it lies there
+  order.clear();
+  const std::size_t tries = std::min<std::size_t>(static_cast<std::size_t>(steps) + 2, kTriesPerLabel);
+  while (order.size() < tries) {
+    const bool rightLeft = !middleTried || right <= steps;
+    const double r = !middleTried ? middle : right <= steps ? stepAt(right) : 0;
+    if (left >= 0 && (!rightLeft || std::fabs(stepAt(left) - middle) <= std::fabs(r - middle))) {
+      order.push_back(stepAt(left--));
+    } else {
+      order.push_back(r);
+      if (middleTried) ++right;
+      middleTried = true;
+    }
+  }
+}
+
+// PlaceInShare for a share on one piece of the path: the places in
+// OrderOnPiece's order, the boxes they may overlap gathered from the grid
+// once for all of them.
+ShareOutcome PlaceOnPiece(const LabelPath& path, const ShapedText& shaped, double width, double lo, double hi,
+                          double middle, int steps, BoxGrid& grid, LabelPlacement& placed, ShareScratch& scratch) {
+  std::vector<double>& order = scratch.order;
+  OrderOnPiece(lo, hi, middle, steps, order);
+
+  // Along one piece the boxes of the places differ by a shift along it (and
+  // rounding): one box from the first to the last, with a margin, holds
+  // them all, and a box of the grid blocks the shifts in a range on each axis.
+  const auto [lowest, highest] = std::minmax_element(order.begin(), order.end());
+  const TextBox lowBox = StraightBox(path, shaped, width, *lowest);
+  const BoxGrid::Prepared low = BoxGrid::Prepare(lowBox);
+  const Point origin = lowBox.centre, end = path.At(*highest);
+  const double margin = 1e-6 * (1 + std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(end.x),
+                                              std::fabs(end.y), width, shaped.height}));
+  if (!std::isfinite(margin)) {
+    for (double centre : order) {
+      if (grid.OverlapsAny(StraightBox(path, shaped, width, centre))) continue;
+      LabelPlacement label = SetAlong(path, shaped, width, centre);
+      for (const TextBox& b : label.boxes) grid.Add(b);
+      placed = std::move(label);
+      return ShareOutcome::placed;
+    }
+    return ShareOutcome::taken;
+  }
+  const double room = 2 * (1 + margin);
+  const BoxGrid::Prepared sweep = BoxGrid::Prepare(
+      TextBox{Point{(origin.x + end.x) / 2, (origin.y + end.y) / 2}, lowBox.angle,
+              width + std::hypot(end.x - origin.x, end.y - origin.y) + room, shaped.height + room});
+  std::vector<int>& near = scratch.near;
+  grid.Near(sweep, near);
+  std::erase_if(near, [&](int id) { return !BoxGrid::Overlap(sweep, grid.At(id)); });
+  std::vector<Blocker>& blockers = scratch.blockers;
+  blockers.clear();
+  for (int id : near) blockers.push_back(BlockerOf(low, grid.At(id)));
+
+  for (double centre : order) {
+    const Point at = path.At(centre);
+    const Point shift{at.x - origin.x, at.y - origin.y};
+    // Certain: blocked when one box overlaps by more than the margin, free
+    // when each lies apart by more than it; else worked out exactly.
+    bool blocked = false, certain = true;
+    for (std::size_t n = 0; n < blockers.size() && !blocked; ++n) {
+      const ShiftFit fit = blockers[n].Fit(shift, margin);
+      if (fit == ShiftFit::overlaps) {
+        blocked = true;
+        std::swap(blockers[0], blockers[n]);
+      }
+      certain = certain && fit != ShiftFit::unsure;
+    }
+    if (blocked) continue;
+    if (!certain && OverlapsAnyOf(grid, BoxGrid::Prepare(StraightBox(path, shaped, width, centre)), scratch.near))
+      continue;
+    LabelPlacement label = SetAlong(path, shaped, width, centre);
+    for (const TextBox& b : label.boxes) grid.Add(b);
+    placed = std::move(label);
+    return ShareOutcome::placed;
+  }
+  return ShareOutcome::taken;
+}
 
 // The label in a share of the path, its centre from `lo` to `hi` along it:
 // at the straightest place free, nearest `middle` among the equally
 // straight; added to the grid when placed.
-ShareOutcome PlaceInShare(const Path& path, const ShapedText& shaped, double width, double lo, double hi,
-                          double middle, BoxGrid& grid, LabelPlacement& placed) {
+ShareOutcome PlaceInShare(const LabelPath& path, const ShapedText& shaped, double width, double lo, double hi,
+                          double middle, BoxGrid& grid, LabelPlacement& placed, ShareScratch& scratch) {
   const int steps = std::clamp(static_cast<int>((hi - lo) / kCandidateStep), 0, kCandidatesPerLabel - 1);
   // A share that lies on one piece of the path is straight everywhere.
   int first = 0, last = 0;
   path.At(lo - width / 2, &first);
   path.At(hi + width / 2, &last);
-  const bool onePiece = first == last;
-  std::vector<Candidate> candidates;
+  if (first == last) return PlaceOnPiece(path, shaped, width, lo, hi, middle, steps, grid, placed, scratch);
+  // Each place with the least turning it can have; the places are taken
+  // in order from a heap, a least value worked out exactly when it comes
+  // first, so that most places are never worked out.
+  std::vector<double>& offsets = scratch.offsets;
+  offsets.assign(1, kPadding);
+  bool bounded = shaped.advances.size() >= 2;
+  for (double advance : shaped.advances) {
+    bounded = bounded && advance > 0;
+    offsets.push_back(offsets.back() + advance);
+  }
+  std::vector<Candidate>& heap = scratch.candidates;
+  heap.clear();
   for (int i = -1; i <= steps; ++i) {
     // The middle of the share first, then evenly from end to end.
     const double centre = i < 0 || steps == 0 ? middle : lo + (hi - lo) * i / steps;
-    const double turning = onePiece ? 0.0 : Turning(path, shaped, width, centre);
-    if (turning < 0) continue;
-    candidates.push_back(Candidate{centre, std::llround(turning * 1e4), std::fabs(centre - middle)});
+    heap.push_back(Candidate{centre, bounded ? LeastTurning(path, offsets, width, centre) : 0,
+                             std::fabs(centre - middle), false});
   }
-  if (candidates.empty()) return ShareOutcome::tooBent;
-  // Straightest first, then nearest the middle.
-  const std::size_t tries = std::min<std::size_t>(candidates.size(), kTriesPerLabel);
-  std::partial_sort(candidates.begin(), candidates.begin() + tries, candidates.end(),
-                    [](const Candidate& x, const Candidate& y) {
-                      if (x.turning != y.turning) return x.turning < y.turning;
-                      if (x.offCentre != y.offCentre) return x.offCentre < y.offCentre;
-                      return x.centre < y.centre;
-                    });
-  candidates.resize(tries);
-  for (const Candidate& c : candidates) {
-    if (!IsFree(path, shaped, width, c.centre, onePiece, grid)) continue;
-    LabelPlacement label = SetAlong(path, shaped, width, c.centre);
+  auto after = [](const Candidate& x, const Candidate& y) { return Before(y, x); };
+  std::make_heap(heap.begin(), heap.end(), after);
+  int tried = 0;
+  while (!heap.empty() && tried < kTriesPerLabel) {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    Candidate& c = heap.back();
+    if (!c.exact) {
+      const double turning = Turning(path, shaped, width, c.centre);
+      if (turning < 0) {
+        heap.pop_back();
+        continue;
+      }
+      c.turning = std::llround(turning * 1e4);
+      c.exact = true;
+      std::push_heap(heap.begin(), heap.end(), after);
+      continue;
+    }
+    const double centre = c.centre;
+    heap.pop_back();
+    ++tried;
+    if (!IsFree(path, shaped, width, centre, grid)) continue;
+    LabelPlacement label = SetAlong(path, shaped, width, centre);
     // A label that came out straight covers its one box, which may reach
     // past its letters' boxes by the room at either end.
-    if (!onePiece && label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
+    if (label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
     for (const TextBox& box : label.boxes) grid.Add(box);
     placed = std::move(label);
     return ShareOutcome::placed;
   }
-  return ShareOutcome::taken;
+  return tried == 0 ? ShareOutcome::tooBent : ShareOutcome::taken;
 }
 
 // The grid over the picture, or over the segments when the picture is not
@@ -360,8 +444,8 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
                                         const std::vector<std::string>& texts,
                                         const std::function<double(int classNumber)>& sizeOfClass,
                                         const ShapeText& shape, const LabelRules& rules, const MeasureText& atLeast) {
-  std::vector<Path> paths = BuildPaths(segments);
-  std::stable_sort(paths.begin(), paths.end(), [](const Path& a, const Path& b) {
+  std::vector<LabelPath> paths = BuildLabelPaths(segments);
+  std::stable_sort(paths.begin(), paths.end(), [](const LabelPath& a, const LabelPath& b) {
     if (ClassRank(a.classNumber) != ClassRank(b.classNumber)) return ClassRank(a.classNumber) < ClassRank(b.classNumber);
     if (a.Length() != b.Length()) return a.Length() > b.Length();
     return a.pieces.front() < b.pieces.front();
@@ -370,10 +454,11 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
   BoxGrid grid = GridFor(segments, rules);
 
   std::map<std::pair<int, double>, ShapedText> shapedOf;
+  ShareScratch scratch;
   std::vector<LabelPlacement> out;
   out.reserve(paths.size());
   const double spacing = rules.spacing > 0 ? rules.spacing : kDefaultLabelSpacing;
-  for (const Path& path : paths) {
+  for (const LabelPath& path : paths) {
     if (path.nameId < 0 || static_cast<std::size_t>(path.nameId) >= texts.size()) continue;  // no text to set
     const double length = path.Length();
     LabelPlacement left;  // the entry of a path that carries no label
@@ -419,7 +504,7 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
       if (hi < lo) continue;
       const double middle = std::clamp((k + 0.5) * share, lo, hi);
       LabelPlacement label;
-      const ShareOutcome outcome = PlaceInShare(path, shaped, width, lo, hi, middle, grid, label);
+      const ShareOutcome outcome = PlaceInShare(path, shaped, width, lo, hi, middle, grid, label, scratch);
       if (outcome == ShareOutcome::tooBent) continue;
       anyFits = true;
       if (outcome == ShareOutcome::taken) continue;
