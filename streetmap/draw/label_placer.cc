@@ -243,6 +243,7 @@ struct ShareScratch {
   std::vector<int> near;      // boxes of the grid near the places tried
   std::vector<Blocker> blockers;
   std::vector<double> offsets;  // see LeastTurning
+  double placedAt = 0;          // the centre along the path of the label placed last
 };
 
 // True when `query` overlaps a box of `ids`; the one it overlaps moves to
@@ -306,6 +307,7 @@ ShareOutcome PlaceOnPiece(const LabelPath& path, const ShapedText& shaped, doubl
       LabelPlacement label = SetAlong(path, shaped, width, centre);
       for (const TextBox& b : label.boxes) grid.Add(b);
       placed = std::move(label);
+      scratch.placedAt = centre;
       return ShareOutcome::placed;
     }
     return ShareOutcome::taken;
@@ -341,6 +343,7 @@ ShareOutcome PlaceOnPiece(const LabelPath& path, const ShapedText& shaped, doubl
     LabelPlacement label = SetAlong(path, shaped, width, centre);
     for (const TextBox& b : label.boxes) grid.Add(b);
     placed = std::move(label);
+    scratch.placedAt = centre;
     return ShareOutcome::placed;
   }
   return ShareOutcome::taken;
@@ -402,6 +405,7 @@ ShareOutcome PlaceInShare(const LabelPath& path, const ShapedText& shaped, doubl
     if (label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
     for (const TextBox& box : label.boxes) grid.Add(box);
     placed = std::move(label);
+    scratch.placedAt = centre;
     return ShareOutcome::placed;
   }
   return tried == 0 ? ShareOutcome::tooBent : ShareOutcome::taken;
@@ -495,12 +499,20 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
 
     // The path in shares of about `spacing`, a label in each, centred where
     // its share is straightest.
+    // Two of its labels stand at least half a spacing apart, end to start
+    // (the straightest places of two shares are often where they meet),
+    // around a ring's opening too.
     const int shares = std::clamp(static_cast<int>(length / std::max(spacing, width)), 1, kMaxRepeats);
     const double share = length / shares;
+    const double apart = width + spacing / 2;
+    const bool ring = path.points.front().x == path.points.back().x && path.points.front().y == path.points.back().y;
     bool anyFits = false;
     int placed = 0;
+    double firstAt = 0, lastAt = 0;
     for (int k = 0; k < shares; ++k) {
-      const double lo = std::max(k * share, width / 2), hi = std::min((k + 1) * share, length - width / 2);
+      double lo = std::max(k * share, width / 2), hi = std::min((k + 1) * share, length - width / 2);
+      if (placed > 0) lo = std::max(lo, lastAt + apart);
+      if (placed > 0 && ring) hi = std::min(hi, firstAt + length - apart);
       if (hi < lo) continue;
       const double middle = std::clamp((k + 0.5) * share, lo, hi);
       LabelPlacement label;
@@ -511,6 +523,8 @@ std::vector<LabelPlacement> PlaceLabels(const std::vector<LabelSegment>& segment
       label.segment = segments[label.segment].segment;
       label.size = left.size;
       out.push_back(std::move(label));
+      if (placed == 0) firstAt = scratch.placedAt;
+      lastAt = scratch.placedAt;
       ++placed;
     }
     if (placed == 0) {

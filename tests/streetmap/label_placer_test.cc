@@ -227,6 +227,35 @@ TEST(LabelPlacer, ALongPathCarriesTheNameAtTheSpacing) {
   }
 }
 
+// A ring road drawn as a flat ellipse is straightest along its top and
+// bottom, where its shares meet: its names still stand half a spacing
+// apart, end to start, around the ring's opening too.
+TEST(LabelPlacer, RepeatsOfANameStandAtLeastHalfASpacingApart) {
+  std::vector<LabelSegment> ring;
+  auto at = [](int i) {
+    const double a = 2 * M_PI * i / 240;
+    return Point{800 + 600 * std::cos(a), 400 + 150 * std::sin(a)};
+  };
+  for (int i = 0; i < 240; ++i) {
+    const Point p = at(i), q = at(i + 1);
+    auto map = [](double v) { return int(std::lround(v * 100)); };
+    ring.push_back(LabelSegment{i, 0, 3, map(p.x), map(p.y), map(q.x), map(q.y), p.x, p.y, q.x, q.y});
+  }
+  LabelRules rules;
+  rules.spacing = 300;
+  const auto labels = Place(ring, {"RINGLEDEN"}, rules);
+  const auto placed = Placed(labels);
+  ASSERT_GE(placed.size(), 3u);
+  const double width = 9 * 6.0 * 1.4 + 2 * 2;  // FakeShape's letters at size 14, and the padding
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    for (std::size_t j = i + 1; j < placed.size(); ++j) {
+      // Along the ring they are further apart than straight across.
+      const double apart = std::hypot(placed[i]->centre.x - placed[j]->centre.x, placed[i]->centre.y - placed[j]->centre.y);
+      EXPECT_GE(apart, width + 150 - 2) << i << " " << j;
+    }
+  }
+}
+
 TEST(LabelPlacer, AForkEndsTheBranchTheStreetGoesStraightOn) {
   // ELM ST through (100, 0) with a branch of the same name turning off
   // there: the straight way on is one path of 200, the branch one of 100.
