@@ -284,6 +284,14 @@ void OrderOnPiece(double lo, double hi, double middle, int steps, std::vector<do
   }
 }
 
+// The label placed at `centre` along its path: its boxes in the grid.
+ShareOutcome Take(LabelPlacement label, double centre, BoxGrid& grid, LabelPlacement& placed, ShareScratch& scratch) {
+  for (const TextBox& box : label.boxes) grid.Add(box);
+  placed = std::move(label);
+  scratch.placedAt = centre;
+  return ShareOutcome::placed;
+}
+
 // PlaceInShare for a share on one piece of the path: the places in
 // OrderOnPiece's order, the boxes they may overlap gathered from the grid
 // once for all of them.
@@ -304,11 +312,7 @@ ShareOutcome PlaceOnPiece(const LabelPath& path, const ShapedText& shaped, doubl
   if (!std::isfinite(margin)) {
     for (double centre : order) {
       if (grid.OverlapsAny(StraightBox(path, shaped, width, centre))) continue;
-      LabelPlacement label = SetAlong(path, shaped, width, centre);
-      for (const TextBox& b : label.boxes) grid.Add(b);
-      placed = std::move(label);
-      scratch.placedAt = centre;
-      return ShareOutcome::placed;
+      return Take(SetAlong(path, shaped, width, centre), centre, grid, placed, scratch);
     }
     return ShareOutcome::taken;
   }
@@ -340,11 +344,7 @@ ShareOutcome PlaceOnPiece(const LabelPath& path, const ShapedText& shaped, doubl
     if (blocked) continue;
     if (!certain && OverlapsAnyOf(grid, BoxGrid::Prepare(StraightBox(path, shaped, width, centre)), scratch.near))
       continue;
-    LabelPlacement label = SetAlong(path, shaped, width, centre);
-    for (const TextBox& b : label.boxes) grid.Add(b);
-    placed = std::move(label);
-    scratch.placedAt = centre;
-    return ShareOutcome::placed;
+    return Take(SetAlong(path, shaped, width, centre), centre, grid, placed, scratch);
   }
   return ShareOutcome::taken;
 }
@@ -403,10 +403,7 @@ ShareOutcome PlaceInShare(const LabelPath& path, const ShapedText& shaped, doubl
     // A label that came out straight covers its one box, which may reach
     // past its letters' boxes by the room at either end.
     if (label.glyphs.empty() && grid.OverlapsAny(label.boxes[0])) continue;
-    for (const TextBox& box : label.boxes) grid.Add(box);
-    placed = std::move(label);
-    scratch.placedAt = centre;
-    return ShareOutcome::placed;
+    return Take(std::move(label), centre, grid, placed, scratch);
   }
   return tried == 0 ? ShareOutcome::tooBent : ShareOutcome::taken;
 }
