@@ -853,7 +853,13 @@ bool ProjectToLocalSystem(const OGRSpatialReference& lonLat, LineLayer& layer, s
   OGRSpatialReference target;
   if (!MakeSrs(local.definition, "the local system", target, error)) return false;
   GdalErrors errors;
-  if (local.utmZone == 0) target.SetProjCS(local.name.c_str());
+  if (local.utmZone == 0) {
+    // On WGS 84 by its name, which a PROJ string's datum alone does not give.
+    OGRSpatialReference wgs84;
+    wgs84.SetWellKnownGeogCS("WGS84");
+    target.CopyGeogCSFrom(&wgs84);
+    target.SetProjCS(local.name.c_str());
+  }
   std::unique_ptr<OGRCoordinateTransformation> transformation(OGRCreateCoordinateTransformation(&lonLat, &target));
   if (!transformation) {
     error = GdalMessage(errors, "no transformation to " + local.name);

@@ -98,6 +98,26 @@ class MapGeoreferenceTest : public StreetmapTest {
   }
 };
 
+// Two roads ten degrees of longitude apart reach past any UTM zone: the
+// transverse Mercator centred on them keeps WGS 84 by its name in the .prj,
+// as GIS programs show it.
+TEST_F(MapGeoreferenceTest, AWideLayersTransverseMercatorNamesWgs84) {
+  dir_.Write("wide.geojson",
+             R"({"type":"FeatureCollection","features":[)"
+             R"({"type":"Feature","properties":{"name":"V\u00e4stra v\u00e4gen","class":"4"},)"
+             R"("geometry":{"type":"LineString","coordinates":[[13.1,59.3],[13.2,59.31],[13.3,59.3]]}},)"
+             R"({"type":"Feature","properties":{"name":"\u00d6stra v\u00e4gen","class":"4"},)"
+             R"("geometry":{"type":"LineString","coordinates":[[23.1,59.3],[23.2,59.31],[23.3,59.35]]}}]})");
+  CommandResult imported = Streetmap({"import", "wide.geojson", "-o", "wide.str", "--fit"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  // The centre of 13.1..23.3 and 59.3..59.35.
+  EXPECT_NE(imported.err.find("into transverse Mercator at 59.33N 18.20E ("), std::string::npos) << imported.err;
+  const std::string prj = dir_.Read("wide.prj");
+  EXPECT_EQ(prj.rfind("PROJCS[\"transverse Mercator at 59.33N 18.20E\",GEOGCS[\"WGS 84\",", 0), 0u) << prj;
+  EXPECT_NE(prj.find("AUTHORITY[\"EPSG\",\"4326\"]]"), std::string::npos) << prj;
+  EXPECT_NE(prj.find("PARAMETER[\"central_meridian\",18.2]"), std::string::npos) << prj;
+}
+
 TEST_F(MapGeoreferenceTest, ATownInDegreesIsFittedInItsUtmZoneAndComesBackWithNoNumbersCopied) {
   const std::vector<Street> town = Town();
   dir_.Write("town.geojson", TownGeoJson(town));
