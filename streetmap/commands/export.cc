@@ -165,10 +165,6 @@ int RunExport(const ExportOptions& options) {
   }
   ExportOutput out;
   if (!OpenOutput(options, inputs, out)) return 1;
-  const GisModule* gis = out.gis;
-  const std::string& driverName = out.driverName;
-  const OutputDriverTraits& driver = out.driver;
-  const OutputTarget& target = out.target;
 
   MapReading how;
   how.shown = Shown::errorsOnly;  // the warnings are check's to tell
@@ -188,21 +184,21 @@ int RunExport(const ExportOptions& options) {
   }
 
   std::vector<WrittenFile> files;
-  if (!gis->writeLineLayer(request, records, files, error)) return Fail(options.output + ": " + error);
-  if (!PlaceFiles(files, options, driverName, driver, target, inputs)) return 1;
-  if (driver.dropsEndBlanks) {
+  if (!out.gis->writeLineLayer(request, records, files, error)) return Fail(options.output + ": " + error);
+  if (!PlaceFiles(files, options, out.driverName, out.driver, out.target, inputs)) return 1;
+  if (out.driver.dropsEndBlanks) {
     int blanks = 0;
     for (int i = 0; i < map.NameCount(); ++i) {
       const std::string_view name = street::FieldText(map.names->entries[i], street::kNameEntrySize);
       blanks += !name.empty() && (name.front() == ' ' || name.back() == ' ');
     }
     if (blanks > 0) {
-      PrintError("note: " + driverName + " drops the blanks at either end of a text; " +
+      PrintError("note: " + out.driverName + " drops the blanks at either end of a text; " +
                  std::to_string(blanks) + " names lose theirs");
     }
   }
-  if (!driver.keepsMapInfo) {
-    PrintError("note: " + driverName +
+  if (!out.driver.keepsMapInfo) {
+    PrintError("note: " + out.driverName +
                " keeps no map information; give the map information file to import with -i");
   }
   return 0;
@@ -283,16 +279,12 @@ int RunTileExport(const ExportOptions& options) {
   }
   ExportOutput out;
   if (!OpenOutput(options, inputs, out)) return 1;
-  const GisModule* gis = out.gis;
-  const std::string& driverName = out.driverName;
-  const OutputDriverTraits& driver = out.driver;
-  const OutputTarget& target = out.target;
 
   std::vector<FeatureRecord> runs;
   std::optional<street::MapInfo> info;
   if (!ReadTileRuns(set, *codePage, runs, info)) return 1;
   std::vector<FeatureRecord> roads = JoinAcrossTiles(std::move(runs), set.index.tiles);
-  const std::vector<std::string> cut = CutLongLists(roads, driver.listFieldWidth);
+  const std::vector<std::string> cut = CutLongLists(roads, out.driver.listFieldWidth);
 
   LayerExport request = LayerRequest(options, out, assignedSrs);
   request.targetSrs = options.targetSrs;
@@ -300,9 +292,9 @@ int RunTileExport(const ExportOptions& options) {
   request.mapInfo = MapInfoToRow(info ? *info : street::DefaultMapInfo(), *codePage);
   request.mapInfo.title = set.index.title;
   std::vector<WrittenFile> files;
-  if (!gis->writeLineLayer(request, roads, files, error)) return Fail(options.output + ": " + error);
-  if (!PlaceFiles(files, options, driverName, driver, target, inputs)) return 1;
-  if (!cut.empty()) WarnOfCutLists(driverName, driver.listFieldWidth, cut);
+  if (!out.gis->writeLineLayer(request, roads, files, error)) return Fail(options.output + ": " + error);
+  if (!PlaceFiles(files, options, out.driverName, out.driver, out.target, inputs)) return 1;
+  if (!cut.empty()) WarnOfCutLists(out.driverName, out.driver.listFieldWidth, cut);
   PrintError("exported " + std::to_string(roads.size()) + " roads of " + std::to_string(set.tiles.size()) +
              " tiles");
   return 0;

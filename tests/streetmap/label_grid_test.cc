@@ -11,18 +11,29 @@
 namespace streetmap {
 namespace {
 
-TEST(BoxGrid, FindsTheOverlapsEveryPairFinds) {
-  // 400 boxes of every turn and size, some reaching past the area, with a
-  // linear congruential sequence of the test's own.
-  uint32_t state = 12345;
-  auto next = [&](double lo, double hi) {
+// A linear congruential sequence of the tests' own: numbers from lo to hi.
+struct Sequence {
+  uint32_t state;
+  double Next(double lo, double hi) {
     state = state * 1664525u + 1013904223u;
     return lo + (hi - lo) * (state >> 8) / double(1u << 24);
-  };
+  }
+};
+
+// 400 boxes of every turn and size, some reaching past the area 0..1000 x 0..800.
+std::vector<TextBox> RandomBoxes(Sequence& sequence) {
   std::vector<TextBox> boxes;
   for (int i = 0; i < 400; ++i) {
-    boxes.push_back(TextBox{Point{next(-100, 1100), next(-100, 900)}, next(-M_PI, M_PI), next(2, 160), next(2, 20)});
+    const Point centre{sequence.Next(-100, 1100), sequence.Next(-100, 900)};
+    const double angle = sequence.Next(-M_PI, M_PI), width = sequence.Next(2, 160);
+    boxes.push_back(TextBox{centre, angle, width, sequence.Next(2, 20)});
   }
+  return boxes;
+}
+
+TEST(BoxGrid, FindsTheOverlapsEveryPairFinds) {
+  Sequence sequence{12345};
+  const std::vector<TextBox> boxes = RandomBoxes(sequence);
   BoxGrid grid(Box{0, 0, 1000, 800, false}, 48);
   for (const TextBox& b : boxes) grid.Add(b);
   int overlapping = 0;
@@ -39,15 +50,9 @@ TEST(BoxGrid, FindsTheOverlapsEveryPairFinds) {
 }
 
 TEST(BoxGrid, NearHoldsEveryBoxThatOverlapsATurnedBox) {
-  uint32_t state = 54321;
-  auto next = [&](double lo, double hi) {
-    state = state * 1664525u + 1013904223u;
-    return lo + (hi - lo) * (state >> 8) / double(1u << 24);
-  };
-  std::vector<TextBox> boxes;
-  for (int i = 0; i < 400; ++i) {
-    boxes.push_back(TextBox{Point{next(-100, 1100), next(-100, 900)}, next(-M_PI, M_PI), next(2, 160), next(2, 20)});
-  }
+  Sequence sequence{54321};
+  const std::vector<TextBox> boxes = RandomBoxes(sequence);
+  auto next = [&](double lo, double hi) { return sequence.Next(lo, hi); };
   BoxGrid grid(Box{0, 0, 1000, 800, false}, 48);
   for (const TextBox& b : boxes) grid.Add(b);
   int found = 0;
