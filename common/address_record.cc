@@ -1,6 +1,7 @@
 #include "common/address_record.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/byte_order.h"
 #include "common/text_numbers.h"
@@ -96,36 +97,36 @@ bool ReadAddressRecordAt(std::span<const uint8_t> tail, int index, AddressRecord
   return count == kAddressRecordSize;
 }
 
-AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record, AddressPartLayout* layout) {
+AddressPartResult ParseAddressPart(const char* text, AddressRecord& record, AddressPartLayout* layout) {
   // The five words in one walk; all are checked before the record changes.
   // The numbers are read in the same walk, as ScanInt32 reads a word: a
   // minus sign or none, then the digits up to the first other character
-  // (none: 0), their low 32 bits.
+  // (none: 0), their low 32 bits. The zero byte ends every walk.
   std::string_view words[5];
   int32_t numbers[2] = {0, 0};
   uint8_t toLookAt = 0;
-  std::size_t pos = 0;
+  const char* at = text;
   for (int k = 0; k < 5; ++k) {
-    while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
-    const std::size_t start = pos;
+    while (IsWhitespace(*at)) ++at;
+    const char* const start = at;
     if (k == 0 || k == 2) {
-      const bool negative = pos < text.size() && text[pos] == '-';
-      if (negative) ++pos;
-      const std::size_t digits = pos;
+      const bool negative = *at == '-';
+      if (negative) ++at;
+      const char* const digits = at;
       uint32_t value = 0;
-      for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        value = value * 10u + static_cast<uint32_t>(text[pos] - '0');
+      for (uint32_t digit = detail::DigitValue(*at); digit <= 9; digit = detail::DigitValue(*++at)) {
+        value = value * 10u + digit;
       }
-      if (pos > digits) numbers[k / 2] = static_cast<int32_t>(negative ? 0u - value : value);
-      const bool plain = pos > digits && pos - digits <= 9 && (pos == text.size() || IsWhitespace(text[pos]));
+      if (at > digits) numbers[k / 2] = static_cast<int32_t>(negative ? 0u - value : value);
+      const bool plain = at > digits && at - digits <= 9 && IsWordEnd(*at);
       if (!plain) toLookAt |= static_cast<uint8_t>(1 << (k / 2));
     }
-    while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
-    words[k] = text.substr(start, pos - start);
+    while (!IsWordEnd(*at)) ++at;
+    words[k] = std::string_view(start, static_cast<std::size_t>(at - start));
     if (words[k].size() > kAddressWordMaxLength) return AddressPartResult::wordTooLong;
     if (layout != nullptr) {
-      layout->start[k] = static_cast<uint16_t>(start);
-      layout->end[k] = static_cast<uint16_t>(pos);
+      layout->start[k] = static_cast<uint16_t>(start - text);
+      layout->end[k] = static_cast<uint16_t>(at - text);
     }
   }
   if (layout != nullptr) layout->numbersToLookAt = toLookAt;
@@ -135,6 +136,11 @@ AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record,
   CopyToField(words[3], record.secondSuffix, kSuffixSize);
   CopyToField(words[4], record.zipCode, kZipCodeSize);
   return AddressPartResult::ok;
+}
+
+AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record, AddressPartLayout* layout) {
+  const std::string terminated(text);
+  return ParseAddressPart(terminated.c_str(), record, layout);
 }
 
 std::size_t FormatAddressPart(const AddressRecord& record, char (&out)[kAddressPartSize]) {

@@ -62,10 +62,12 @@ struct AddressPartLayout {
   uint8_t numbersToLookAt;
 };
 
-// Fills a record from the text behind the bar: number, suffix, number,
-// suffix, zip code; a missing word gives 0 or the empty text. A word of
-// more than 99 characters is refused. With `layout`, it gets where the
-// words stand (of a text up to 65535 bytes).
+// Fills a record from the text behind the bar, zero-terminated as a line
+// is: number, suffix, number, suffix, zip code; a missing word gives 0 or
+// the empty text. A word of more than 99 characters is refused. With
+// `layout`, it gets where the words stand (of a text up to 65535 bytes).
+AddressPartResult ParseAddressPart(const char* text, AddressRecord& record, AddressPartLayout* layout = nullptr);
+// The same of a text that ends at its end or at its first zero byte.
 AddressPartResult ParseAddressPart(std::string_view text, AddressRecord& record,
                                    AddressPartLayout* layout = nullptr);
 

@@ -36,24 +36,27 @@ void ParseClassWord(std::string_view word, int& classNumber, int& classLetter) {
 
 LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   out = StreetLine{};
-  const std::string_view text(line);
-  std::size_t pos = 0;
+  // A walk by pointer over the zero-terminated line: the zero byte ends
+  // every word and every number, so no step tests the line's length.
+  const char* at = line;
+  auto offset = [line](const char* p) { return static_cast<uint16_t>(p - line); };
   int16_t coords[4];
   bool numbersAreWords = true;  // each number ends at whitespace or at the end
   StreetLineLayout& layout = out.layout;
   for (int k = 0; k < 4; ++k) {
-    SkipWhitespace(text, pos);
-    layout.coordinateStart[k] = static_cast<uint16_t>(pos);
+    while (IsWhitespace(*at)) ++at;
+    const char* const start = at;
+    layout.coordinateStart[k] = offset(start);
     uint32_t bits = 0;
-    if (!detail::ScanInteger(text, pos, bits)) return LineError::badLine;
+    if (!detail::ScanIntegerAt(at, bits)) return LineError::badLine;
     coords[k] = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFFu));
-    layout.coordinateEnd[k] = static_cast<uint16_t>(pos);
+    layout.coordinateEnd[k] = offset(at);
     // Nine characters or fewer hold their value in 32 bits; the test has
     // no branch, so the usual line costs nothing more.
-    const bool longText = pos - layout.coordinateStart[k] > 9;
+    const bool longText = at - start > 9;
     const bool outside = bits + 32768u > 65535u;  // two's complement: -32768..32767 is 0..65535 here
     layout.coordinatesToLookAt |= static_cast<uint8_t>((longText | outside) << k);
-    if (pos < text.size() && !IsWhitespace(text[pos])) numbersAreWords = false;
+    if (!IsWordEnd(*at)) numbersAreWords = false;
   }
   out.segment.coord1 = coords[0];
   out.segment.coord2 = coords[1];
@@ -65,24 +68,25 @@ LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   // counts the words again from the start.
   int word = 5;
   if (!numbersAreWords) {
-    pos = 0;
+    at = line;
     word = 1;
   }
-  std::size_t classStart = pos, classEnd = pos;
+  const char* classStart = at;
+  const char* classEnd = at;
   for (; word <= 5; ++word) {
-    while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
-    classStart = pos;
-    while (pos < text.size() && !IsWhitespace(text[pos])) ++pos;
-    classEnd = pos;
+    while (IsWhitespace(*at)) ++at;
+    classStart = at;
+    while (!IsWordEnd(*at)) ++at;
+    classEnd = at;
   }
-  while (pos < text.size() && IsWhitespace(text[pos])) ++pos;
-  const std::size_t nameStart = pos;
-  layout.classStart = static_cast<uint16_t>(classStart);
-  layout.classEnd = static_cast<uint16_t>(classEnd);
-  layout.nameStart = static_cast<uint16_t>(nameStart);
+  while (IsWhitespace(*at)) ++at;
+  const char* const nameStart = at;
+  layout.classStart = offset(classStart);
+  layout.classEnd = offset(classEnd);
+  layout.nameStart = offset(nameStart);
   layout.bar = -1;
 
-  const std::string_view classWord = text.substr(classStart, classEnd - classStart);
+  const std::string_view classWord(classStart, static_cast<std::size_t>(classEnd - classStart));
   if (classWord.size() > kClassWordMaxLength) return LineError::classWordTooLong;
   int classLetter = 0;
   ParseClassWord(classWord, classNumber, classLetter);
@@ -91,24 +95,27 @@ LineError ParseStreetLine(char* line, int& classNumber, StreetLine& out) {
   // A single bar: the address part follows it, and the line ends before
   // the character in front of it. Word 6 of the shortened line starts where
   // it started before, or the shortened line has no word 6.
-  std::size_t lineEnd = text.size();
   out.address = BlankAddressRecord();
-  const std::size_t bar = text.find('|');
-  if (bar != std::string_view::npos && text.find('|', bar + 1) == std::string_view::npos) {
-    if (ParseAddressPart(text.substr(bar + 1), out.address, &layout.address) != AddressPartResult::ok) {
+  bool nameCut = false;  // the line ends before the name's start
+  char* const bar = std::strchr(line, '|');
+  if (bar != nullptr && std::strchr(bar + 1, '|') == nullptr) {
+    if (ParseAddressPart(bar + 1, out.address, &layout.address) != AddressPartResult::ok) {
       return LineError::addressWordTooLong;
     }
     out.hasAddressPart = true;
-    layout.bar = static_cast<int16_t>(bar);
-    if (bar > 0) {
-      line[bar - 1] = '\0';
-      lineEnd = bar - 1;
+    layout.bar = static_cast<int16_t>(bar - line);
+    if (bar > line) {
+      bar[-1] = '\0';
+      nameCut = bar - 1 <= nameStart;
     }
   }
 
   // The name runs to the end of the line or to its first CR or LF.
-  std::string_view name = text.substr(nameStart, lineEnd > nameStart ? lineEnd - nameStart : 0);
-  name = name.substr(0, std::min(name.find('\n'), name.find('\r')));
+  const char* nameEnd = nameStart;
+  if (!nameCut) {
+    while (*nameEnd != '\0' && *nameEnd != '\n' && *nameEnd != '\r') ++nameEnd;
+  }
+  const std::string_view name(nameStart, static_cast<std::size_t>(nameEnd - nameStart));
   out.name = name;
   out.ditto = name.find(kDittoMark) != std::string_view::npos;
   if (!out.ditto && name.size() > kNameMaxLength) return LineError::nameTooLong;

@@ -24,6 +24,9 @@ bool ScanReal(std::string_view text, std::size_t& pos, double& value);
 namespace detail {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The digit's value, or above 9 for any other character (the zero byte
+// included): one unsigned test a character.
+inline uint32_t DigitValue(char c) { return static_cast<uint32_t>(static_cast<unsigned char>(c)) - uint32_t{'0'}; }
 
 inline bool ScanInteger(std::string_view text, std::size_t& pos, uint32_t& bits) {
   if (pos >= text.size()) return false;
@@ -44,6 +47,25 @@ inline bool ScanInteger(std::string_view text, std::size_t& pos, uint32_t& bits)
   }
   bits = negative ? 0u - value : value;
   pos = static_cast<std::size_t>(at - text.data());
+  return true;
+}
+
+// ScanInteger over a zero-terminated text, from `at`, which it moves past
+// the number: the zero byte ends the text, so the walk needs no length.
+inline bool ScanIntegerAt(const char*& at, uint32_t& bits) {
+  const char* p = at;
+  while (IsWhitespace(*p)) ++p;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  uint32_t digit = DigitValue(*p);
+  if (digit > 9) return false;
+  uint32_t value = 0;
+  do {
+    value = value * 10u + digit;
+    digit = DigitValue(*++p);
+  } while (digit <= 9);
+  bits = negative ? 0u - value : value;
+  at = p;
   return true;
 }
 

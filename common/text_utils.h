@@ -20,6 +20,16 @@ inline constexpr auto kWhitespaceTable = [] {
 }();
 inline bool IsWhitespace(char c) { return kWhitespaceTable[static_cast<unsigned char>(c)]; }
 
+// Whitespace, or the zero byte that ends a zero-terminated text: where a
+// word of such a text ends. The walks of the line parsers stop at it with
+// no test of the text's length.
+inline constexpr auto kWordEndTable = [] {
+  std::array<bool, 256> table = kWhitespaceTable;
+  table[0] = true;
+  return table;
+}();
+inline bool IsWordEnd(char c) { return kWordEndTable[static_cast<unsigned char>(c)]; }
+
 // Word n of the text, counted from 1 (0 and below count as 1). With
 // restOfLine the result runs from that word to the end of the text, inner
 // and trailing whitespace included. Fewer than n words give the empty text.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "support/memory_file.h"
 #include "common/address_file.h"
@@ -77,6 +78,24 @@ TEST(AddressRecord, TheNumbersAndThoseToLookAt) {
     EXPECT_EQ(record.secondAddress, c.second) << c.part;
     EXPECT_EQ(layout.numbersToLookAt, c.bits) << c.part;
   }
+}
+
+// The text given as a view ends at the view's end, or at a zero byte
+// before it, as a line ends at its zero byte.
+TEST(AddressRecord, AViewEndsAtItsEndOrAtAZeroByte) {
+  const std::string line = " 100 N 198 S 54021";
+  AddressRecord record{};
+  ASSERT_EQ(ParseAddressPart(std::string_view(line).substr(0, 8), record), AddressPartResult::ok);
+  EXPECT_EQ(record.firstAddress, 100);
+  EXPECT_EQ(record.secondAddress, 1);  // " 1" of " 198": the view ends there
+  EXPECT_STREQ(record.zipCode, "");
+
+  const std::string withZero("\t-5 N\0 198 S 54021", 19);
+  ASSERT_EQ(ParseAddressPart(std::string_view(withZero), record), AddressPartResult::ok);
+  EXPECT_EQ(record.firstAddress, -5);
+  EXPECT_STREQ(record.firstSuffix, "N");
+  EXPECT_EQ(record.secondAddress, 0);
+  EXPECT_STREQ(record.zipCode, "");
 }
 
 TEST(AddressRecord, RefusesAWordOverNinetyNineCharacters) {
