@@ -1,8 +1,11 @@
 // Runs whole programs for the benchmark: wall time of two commands in
-// alternation, and the peak resident memory of one.
+// alternation, the peak resident memory of one, the pages it faulted in,
+// and what a page faulted in anew costs on this machine.
 //
 //   bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B
 //   bench_runner rss COMMAND
+//   bench_runner faults COMMAND
+//   bench_runner page-cost
 //
 // A command is `[stdin=FILE] [rm=FILE]... [status=N] PROGRAM [ARGUMENT]...`,
 // run in the current directory with standard input from FILE (or
@@ -12,6 +15,7 @@
 // street file holds ends with 1, as it should.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -96,10 +100,11 @@ double TimedRun(const Command& command) {
   return elapsed;
 }
 
-// Peak resident memory of one run in KiB. A forked child starts with a copy
-// of only this runner's private pages, which stay far below any program's
-// own, so the figure is the program's.
-long PeakResidentKib(const Command& command) {
+// The resource use of one run: its peak resident memory (KiB) and its
+// minor page faults. A forked child starts with a copy of only this
+// runner's private pages, which stay far below any program's own, so the
+// figures are the program's.
+struct rusage RunUsage(const Command& command) {
   Prepare(command);
   pid_t pid = ::fork();
   if (pid < 0) Fail("fork failed");
@@ -117,7 +122,30 @@ long PeakResidentKib(const Command& command) {
   struct rusage usage;
   if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait failed");
   CheckStatus(command, status);
-  return usage.ru_maxrss;
+  return usage;
+}
+
+// Microseconds to fault in one page of fresh anonymous memory, the median
+// of nine runs over 1024 pages: what a program pays for each page it uses
+// beyond another's.
+double FreshPageMicroseconds() {
+  constexpr std::size_t kPages = 1024;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<double> costs;
+  for (int run = 0; run < 9; ++run) {
+    timespec start{}, end{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    void* mapped = ::mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) Fail("mmap failed");
+    volatile char* bytes = static_cast<char*>(mapped);
+    for (std::size_t i = 0; i < kPages; ++i) bytes[i * page] = 1;
+    ::clock_gettime(CLOCK_MONOTONIC, &end);
+    ::munmap(mapped, kPages * page);
+    const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + 1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
+    costs.push_back(seconds * 1e6 / kPages);
+  }
+  std::sort(costs.begin(), costs.end());
+  return costs[costs.size() / 2];
 }
 
 double Quantile(std::vector<double> values, double q) {
@@ -173,8 +201,17 @@ int TimePairs(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "time") == 0) return TimePairs(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "rss") == 0) {
-    std::printf("%ld\n", PeakResidentKib(ParseCommand(argv, 2, argc)));
+    std::printf("%ld\n", RunUsage(ParseCommand(argv, 2, argc)).ru_maxrss);
     return 0;
   }
-  Fail("usage: bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B | bench_runner rss COMMAND");
+  if (argc >= 3 && std::strcmp(argv[1], "faults") == 0) {
+    std::printf("%ld\n", RunUsage(ParseCommand(argv, 2, argc)).ru_minflt);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "page-cost") == 0) {
+    std::printf("%.2f\n", FreshPageMicroseconds());
+    return 0;
+  }
+  Fail("usage: bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B | bench_runner rss COMMAND | "
+       "bench_runner faults COMMAND | bench_runner page-cost");
 }

@@ -64,27 +64,42 @@ rss_check_chained=$(rss "$sm" check chained.txt -i mapinfo.txt)
 rss_info=$(rss "$sm" info map.str)
 rss_version=$(rss "$sm" --version)
 
-row() {  # name, label, target ratio, rss
+echo "streetmap bench: pages faulted in, and what one costs"
+faults() { "$bin/bench_runner" faults "$@"; }
+faults_cp=$(faults rm=copy.txt cp streets.txt copy.txt)
+faults_build=$(faults rm=built.str "$sm" build streets.txt -i mapinfo.txt -o built.str -a)
+faults_dump=$(faults rm=dumped.txt "$sm" dump map.str -a -o dumped.txt)
+faults_check=$(faults "$sm" check streets.txt -i mapinfo.txt)
+faults_build_chained=$(faults rm=built.str "$sm" build chained.txt -i mapinfo.txt -o built.str -a)
+faults_check_chained=$(faults "$sm" check chained.txt -i mapinfo.txt)
+faults_info=$(faults "$sm" info map.str)
+faults_version=$(faults "$sm" --version)
+printf 'streets.txt\nmapinfo.txt\nmap2.str\ny' >answers.txt
+faults_mapgen=$(faults stdin=answers.txt rm=map2.str "$bin/mapgen")
+page_us=$("$bin/bench_runner" page-cost)
+
+row() {  # name, label, target ratio, rss, pages faulted in
   local file="time.$1"
-  printf '| %s | %.2f ms | %.2f ms | **%s** (%s to %s) | ≤ %s: %s | %s KiB (+%s): %s |\n' "$2" \
+  printf '| %s | %.2f ms | %.2f ms | **%s** (%s to %s) | ≤ %s: %s | %s KiB (+%s): %s | %s |\n' "$2" \
     "$(awk -v v="$(value "$file" a_median_us)" 'BEGIN { print v / 1000 }')" \
     "$(awk -v v="$(value "$file" b_median_us)" 'BEGIN { print v / 1000 }')" \
     "$(value "$file" ratio_median)" "$(value "$file" ratio_q1)" "$(value "$file" ratio_q3)" \
-    "$3" "$(verdict "$(value "$file" ratio_median)" "$3")" "$4" "$(($4 - rss_idle))" "$(verdict $(($4 - rss_idle)) 1024)"
+    "$3" "$(verdict "$(value "$file" ratio_median)" "$3")" "$4" "$(($4 - rss_idle))" "$(verdict $(($4 - rss_idle)) 1024)" "$5"
 }
 
 table=$work/table.md
 {
-  echo "| streetmap, largest map | command | cp of its input | median of paired ratios (q1 to q3) | target | peak memory (over the do-nothing program) ≤ +1024 KiB |"
-  echo "|---|---:|---:|---:|---|---|"
-  row build "build streets.txt -i mapinfo.txt -o built.str -a" 1.5 "$rss_build"
-  row dump "dump map.str -a -o dumped.txt" 1.5 "$rss_dump"
-  row check "check streets.txt -i mapinfo.txt" 2.0 "$rss_check"
-  row build_chained "build chained.txt -i mapinfo.txt -o built.str -a (end points chained)" 1.5 "$rss_build_chained"
-  row check_chained "check chained.txt -i mapinfo.txt (end points chained)" 2.0 "$rss_check_chained"
-  row info "info map.str" 1.5 "$rss_info"
-  row version "--version (start-up alone: no target, for reading the others)" "-" "$rss_version"
+  echo "| streetmap, largest map | command | cp of its input | median of paired ratios (q1 to q3) | target | peak memory (over the do-nothing program) ≤ +1024 KiB | pages faulted in (cp: $faults_cp, mapgen: $faults_mapgen) |"
+  echo "|---|---:|---:|---:|---|---|---:|"
+  row build "build streets.txt -i mapinfo.txt -o built.str -a" 1.5 "$rss_build" "$faults_build"
+  row dump "dump map.str -a -o dumped.txt" 1.5 "$rss_dump" "$faults_dump"
+  row check "check streets.txt -i mapinfo.txt" 2.0 "$rss_check" "$faults_check"
+  row build_chained "build chained.txt -i mapinfo.txt -o built.str -a (end points chained)" 1.5 "$rss_build_chained" "$faults_build_chained"
+  row check_chained "check chained.txt -i mapinfo.txt (end points chained)" 2.0 "$rss_check_chained" "$faults_check_chained"
+  row info "info map.str" 1.5 "$rss_info" "$faults_info"
+  row version "--version (start-up alone: no target, for reading the others)" "-" "$rss_version" "$faults_version"
   echo
+  echo "A page of fresh memory faulted in costs $page_us µs on this machine (\`bench_runner page-cost\`)."
   echo "check's verdict on the map: \`$warnings\`; on the chained map: \`$chained_warnings\`. The do-nothing program: $rss_idle KiB."
   echo "$pairs pairs after $warmup warm-up pairs; $(nproc) cores, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
   echo "Made by \`bench/streetmap_bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC')."
