@@ -1,6 +1,5 @@
 #include "streetmap/check/diagnostics.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -11,15 +10,9 @@ namespace {
 
 constexpr std::string_view kError = ": error: ";
 constexpr std::string_view kWarning = ": warning: ";
-// The most characters of a number of type int.
-constexpr std::size_t kIntegerSize = 11;
+static_assert(kWarning.size() <= kDiagnosticWordRoom && kError.size() <= kDiagnosticWordRoom);
 
 }  // namespace
-
-std::size_t DiagnosticSizeBound(const Diagnostic& diagnostic) {
-  return diagnostic.fileName.size() + 2 * (1 + kIntegerSize) + std::max(kError.size(), kWarning.size()) +
-         diagnostic.message.size();
-}
 
 char* WriteDiagnostic(const Diagnostic& diagnostic, Severity severity, char* out) {
   std::memcpy(out, diagnostic.fileName.data(), diagnostic.fileName.size());

@@ -72,8 +72,17 @@ std::string FormatDiagnostic(const Diagnostic& diagnostic);
 // The same appended to `out`, with no text made in between.
 void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out);
 
-// The most characters that WriteDiagnostic writes of the diagnostic.
-std::size_t DiagnosticSizeBound(const Diagnostic& diagnostic);
+// The room of a line or column number ("-2147483648") and of the longer
+// word with its colons (": warning: ").
+inline constexpr std::size_t kDiagnosticNumberRoom = 11;
+inline constexpr std::size_t kDiagnosticWordRoom = 11;
+
+// The most characters that WriteDiagnostic writes of the diagnostic: its
+// two texts, two numbers, each after its colon, and the word.
+inline std::size_t DiagnosticSizeBound(const Diagnostic& diagnostic) {
+  return diagnostic.fileName.size() + 2 * (1 + kDiagnosticNumberRoom) + kDiagnosticWordRoom +
+         diagnostic.message.size();
+}
 // The same text written from `out` on, which has room for
 // DiagnosticSizeBound, with `severity` in it for the diagnostic's own (a
 // strict run shows each warning as an error); gives its end.

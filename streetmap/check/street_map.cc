@@ -177,14 +177,13 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
         message += "the same segment as "sv;
         message += where(fault.other);
         break;
-      case MapFaultKind::danglingEnd:
-        if (fault.end == 1) {
-          AppendDanglingEnd(segment.coord1, segment.coord2, message);
-        } else {
-          AppendDanglingEnd(segment.coord3, segment.coord4, message);
-        }
-        if (place != nullptr) column = place->coordinate[fault.end == 1 ? 0 : 2];
+      case MapFaultKind::danglingEnd: {
+        // One call, which the compiler writes in place.
+        const bool first = fault.end == 1;
+        AppendDanglingEnd(first ? segment.coord1 : segment.coord3, first ? segment.coord2 : segment.coord4, message);
+        if (place != nullptr) column = place->coordinate[first ? 0 : 2];
         break;
+      }
       case MapFaultKind::repeatedName: {
         const bool afterIt =
             fault.segment > 0 && map.segments->records[fault.segment - 1].nameIndex == fault.other;
