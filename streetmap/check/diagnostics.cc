@@ -1,6 +1,5 @@
 #include "streetmap/check/diagnostics.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -11,40 +10,39 @@ namespace {
 
 constexpr std::string_view kError = ": error: ";
 constexpr std::string_view kWarning = ": warning: ";
+static_assert(kWarning.size() <= kDiagnosticWordRoom && kError.size() <= kDiagnosticWordRoom);
 
 }  // namespace
 
-void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out) {
-  // "file:line:column: warning: " made in one piece, the file name in it
-  // when it is of a usual length: two numbers of at most 11 characters and
-  // the longer of the two words fit well behind it.
-  constexpr std::size_t kNameRoom = 80;
-  char place[kNameRoom + 48];
-  char* end = place;
-  if (diagnostic.fileName.size() <= kNameRoom) {
-    std::memcpy(place, diagnostic.fileName.data(), diagnostic.fileName.size());
-    end += diagnostic.fileName.size();
-  } else {
-    out += diagnostic.fileName;
-  }
+char* WriteDiagnostic(const Diagnostic& diagnostic, Severity severity, char* out) {
+  std::memcpy(out, diagnostic.fileName.data(), diagnostic.fileName.size());
+  out += diagnostic.fileName.size();
   if (diagnostic.line > 0) {
-    *end++ = ':';
-    end = street::FormatInteger(diagnostic.line, 0, end);
+    *out++ = ':';
+    out = street::FormatInteger(diagnostic.line, 0, out);
     if (diagnostic.column > 0) {
-      *end++ = ':';
-      end = street::FormatInteger(diagnostic.column, 0, end);
+      *out++ = ':';
+      out = street::FormatInteger(diagnostic.column, 0, out);
     }
   }
-  // Each word in a copy of its constant size.
-  if (diagnostic.severity == Severity::error) {
-    std::memcpy(end, kError.data(), kError.size());
-    end += kError.size();
+  // Each word in a copy of its constant size, which the compiler writes as
+  // a few moves.
+  if (severity == Severity::error) {
+    std::memcpy(out, kError.data(), kError.size());
+    out += kError.size();
   } else {
-    std::memcpy(end, kWarning.data(), kWarning.size());
-    end += kWarning.size();
+    std::memcpy(out, kWarning.data(), kWarning.size());
+    out += kWarning.size();
   }
-  out.append(place, static_cast<std::size_t>(end - place));
-  out += diagnostic.message;
+  std::memcpy(out, diagnostic.message.data(), diagnostic.message.size());
+  return out + diagnostic.message.size();
+}
+
+void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + DiagnosticSizeBound(diagnostic));
+  const char* end = WriteDiagnostic(diagnostic, diagnostic.severity, out.data() + start);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string FormatDiagnostic(const Diagnostic& diagnostic) {

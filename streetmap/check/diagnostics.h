@@ -2,6 +2,7 @@
 // Problems found in a map's files, each with its place, in the form that
 // editors jump to: "streets.txt:17:5: error: street name longer than 29 characters".
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ class DiagnosticList {
       items_.push_back(std::move(diagnostic));
     }
   }
+  // For a caller that fills one diagnostic again for each: a sink reads
+  // it, a list keeps a copy, and either way it is left as it was (its
+  // file name need not be set again).
+  void AddReused(Diagnostic& diagnostic) {
+    if (sink_) {
+      Add(std::move(diagnostic));
+    } else {
+      Add(static_cast<const Diagnostic&>(diagnostic));
+    }
+  }
   void Reserve(std::size_t count) {
     if (!sink_) items_.reserve(items_.size() + count);
   }
@@ -60,5 +71,21 @@ class DiagnosticList {
 std::string FormatDiagnostic(const Diagnostic& diagnostic);
 // The same appended to `out`, with no text made in between.
 void AppendDiagnostic(const Diagnostic& diagnostic, std::string& out);
+
+// The room of a line or column number ("-2147483648") and of the longer
+// word with its colons (": warning: ").
+inline constexpr std::size_t kDiagnosticNumberRoom = 11;
+inline constexpr std::size_t kDiagnosticWordRoom = 11;
+
+// The most characters that WriteDiagnostic writes of the diagnostic: its
+// two texts, two numbers, each after its colon, and the word.
+inline std::size_t DiagnosticSizeBound(const Diagnostic& diagnostic) {
+  return diagnostic.fileName.size() + 2 * (1 + kDiagnosticNumberRoom) + kDiagnosticWordRoom +
+         diagnostic.message.size();
+}
+// The same text written from `out` on, which has room for
+// DiagnosticSizeBound, with `severity` in it for the diagnostic's own (a
+// strict run shows each warning as an error); gives its end.
+char* WriteDiagnostic(const Diagnostic& diagnostic, Severity severity, char* out);
 
 }  // namespace streetmap

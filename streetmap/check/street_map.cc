@@ -106,8 +106,10 @@ int DescribeAddressFault(const StreetMap& map, const AddressFault& fault, const 
 // The whole-map faults as warnings: on a street text at the segment's line
 // and the column of the end point concerned, on a street file by number.
 // With `addressChecks`, each segment's address faults follow its others.
+// The diagnostics of a street text's lines, in line order, go in among
+// them: each before the faults found at its line and later ones.
 void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* columns, const std::string& fileName,
-                     DiagnosticList& report, AddressChecks addressChecks) {
+                     DiagnosticList& report, AddressChecks addressChecks, std::vector<Diagnostic> lineItems = {}) {
   const bool text = map.source == MapSourceKind::streetText;
   auto where = [&](int segment) {
     return text ? "line " + std::to_string(map.lineNumbers[segment]) : "segment " + std::to_string(segment + 1);
@@ -120,8 +122,12 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     if (entry >= 0 && entry < map.NameCount()) firstUse[static_cast<std::size_t>(entry)] = i;
   }
   // One diagnostic filled again for each fault: a sink that prints it
-  // leaves its text, and the next message goes where the last one was.
+  // leaves its texts, the file name stays, and the next message goes where
+  // the last one was.
   Diagnostic diagnostic;
+  diagnostic.fileName = fileName;
+  diagnostic.severity = Severity::warning;
+  auto nextLineItem = lineItems.begin();
   auto begin = [&](int segment) -> std::string& {
     std::string& message = diagnostic.message;
     message.clear();
@@ -133,13 +139,13 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     return message;
   };
   auto give = [&](int segment, int column) {
-    // Every field set again: a list that keeps the diagnostic takes it whole.
-    diagnostic.fileName = fileName;
-    diagnostic.severity = Severity::warning;
     diagnostic.line = text ? map.lineNumbers[segment] : 0;
     diagnostic.column = text ? column : 0;
     diagnostic.segment = segment;
-    report.Add(std::move(diagnostic));
+    for (; nextLineItem != lineItems.end() && nextLineItem->line <= diagnostic.line; ++nextLineItem) {
+      report.Add(std::move(*nextLineItem));
+    }
+    report.AddReused(diagnostic);
   };
   std::vector<AddressFault> addressFaults;
   if (addressChecks == AddressChecks::run && !map.addresses.empty()) {
@@ -156,10 +162,12 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
     }
   };
   ForEachMapFault(*map.segments, *map.names, [&](const MapFault& fault) {
-    giveAddressFaults(fault.segment);
+    // Most maps have no address faults to give first, and none is called for.
+    if (nextAddressFault != addressFaults.end()) giveAddressFaults(fault.segment);
     const street::StreetSegment& segment = map.segments->records[fault.segment];
     std::string& message = begin(fault.segment);
-    int column = columns != nullptr ? (*columns)[fault.segment].coordinate[0] : 0;
+    const SegmentColumns* place = columns != nullptr ? &(*columns)[fault.segment] : nullptr;
+    int column = place != nullptr ? place->coordinate[0] : 0;
     switch (fault.kind) {
       case MapFaultKind::zeroLength:
         message += "zero-length segment: both ends are "sv;
@@ -169,14 +177,13 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
         message += "the same segment as "sv;
         message += where(fault.other);
         break;
-      case MapFaultKind::danglingEnd:
-        if (fault.end == 1) {
-          AppendDanglingEnd(segment.coord1, segment.coord2, message);
-        } else {
-          AppendDanglingEnd(segment.coord3, segment.coord4, message);
-        }
-        if (columns != nullptr) column = (*columns)[fault.segment].coordinate[fault.end == 1 ? 0 : 2];
+      case MapFaultKind::danglingEnd: {
+        // One call, which the compiler writes in place.
+        const bool first = fault.end == 1;
+        AppendDanglingEnd(first ? segment.coord1 : segment.coord3, first ? segment.coord2 : segment.coord4, message);
+        if (place != nullptr) column = place->coordinate[first ? 0 : 2];
         break;
+      }
       case MapFaultKind::repeatedName: {
         const bool afterIt =
             fault.segment > 0 && map.segments->records[fault.segment - 1].nameIndex == fault.other;
@@ -192,13 +199,14 @@ void ReportMapFaults(const StreetMap& map, const std::vector<SegmentColumns>* co
                      (earlier >= 0 ? where(earlier) : std::string("an earlier line")) +
                      " already: each time it is not on the line right after, it uses up a name entry";
         }
-        if (columns != nullptr) column = (*columns)[fault.segment].name;
+        if (place != nullptr) column = place->name;
         break;
       }
     }
     give(fault.segment, column);
   });
   giveAddressFaults(map.SegmentCount());
+  for (; nextLineItem != lineItems.end(); ++nextLineItem) report.Add(std::move(*nextLineItem));
 }
 
 // A GIS file handed over as a map: one error that names it, instead of
@@ -257,8 +265,9 @@ StreetMap ReadText(std::string_view streetText, const std::string& textFileName,
   std::string().swap(converted);
   if (owned != nullptr) std::string().swap(*owned);
   // In line order: the line's own diagnostics, then the faults of the
-  // whole map found at it. Both come in line order, so the faults go
-  // straight through, each after the line diagnostics up to its line.
+  // whole map found at it. Both come in line order, so ReportMapFaults
+  // gives the faults straight on, each after the line diagnostics up to
+  // its line.
   std::vector<Diagnostic> lineItems = std::move(lines).TakeItems();
   if (!conversion.Items().empty()) {
     std::vector<Diagnostic> merged;
@@ -267,13 +276,7 @@ StreetMap ReadText(std::string_view streetText, const std::string& textFileName,
                std::back_inserter(merged), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
     lineItems = std::move(merged);
   }
-  auto next = lineItems.begin();
-  DiagnosticList faults([&](Diagnostic&& fault) {
-    for (; next != lineItems.end() && next->line <= fault.line; ++next) report.Add(std::move(*next));
-    report.Add(std::move(fault));
-  });
-  ReportMapFaults(map, &columns, textFileName, faults, addressChecks);
-  for (; next != lineItems.end(); ++next) report.Add(std::move(*next));
+  ReportMapFaults(map, &columns, textFileName, report, addressChecks, std::move(lineItems));
   if (mapInfoText.has_value()) {
     std::string_view infoText = *mapInfoText;
     std::string convertedInfo;

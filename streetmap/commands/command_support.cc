@@ -47,18 +47,18 @@ constexpr std::size_t kDiagnosticPiece = 65536;
 
 void DiagnosticPrinter::Print(const Diagnostic& diagnostic) {
   if (shown_ == Shown::errorsOnly && diagnostic.severity == Severity::warning) return;
-  // Room for a piece and the diagnostic that fills it, at once: a text
-  // grown by doubling would leave each smaller block behind, touched.
-  if (text_.capacity() < kDiagnosticPiece) text_.reserve(kDiagnosticPiece + 4096);
-  if (warningsAreErrors_ && diagnostic.severity == Severity::warning) {
-    Diagnostic asError = diagnostic;
-    asError.severity = Severity::error;
-    AppendDiagnostic(asError, text_);
-  } else {
-    AppendDiagnostic(diagnostic, text_);
+  // The whole line written in place, into a buffer of a piece made once:
+  // flushed first when the line might not fit, larger only for a line
+  // longer than a piece.
+  const std::size_t most = DiagnosticSizeBound(diagnostic) + 1;
+  if (text_.size() - used_ < most) {
+    Flush();
+    if (text_.size() < most) text_.resize(std::max(kDiagnosticPiece, most));
   }
-  text_ += '\n';
-  if (text_.size() >= kDiagnosticPiece) Flush();
+  const Severity severity = warningsAreErrors_ ? Severity::error : diagnostic.severity;
+  char* end = WriteDiagnostic(diagnostic, severity, text_.data() + used_);
+  *end++ = '\n';
+  used_ = static_cast<std::size_t>(end - text_.data());
 }
 
 DiagnosticList::Sink DiagnosticPrinter::Sink() {
@@ -66,8 +66,8 @@ DiagnosticList::Sink DiagnosticPrinter::Sink() {
 }
 
 void DiagnosticPrinter::Flush() {
-  std::fwrite(text_.data(), 1, text_.size(), stderr);
-  text_.clear();
+  std::fwrite(text_.data(), 1, used_, stderr);
+  used_ = 0;
 }
 
 void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors) {

@@ -49,7 +49,7 @@ void PrintDiagnostics(const DiagnosticList& report, bool warningsAreErrors = fal
 enum class Shown { all, errorsOnly };
 
 // Writes the diagnostics of a list made with its Sink to standard error as
-// they come, gathered in pieces of about 64 KiB, so that a map with
+// they come, gathered in pieces of up to 64 KiB, so that a map with
 // thousands of warnings needs no list of them; Flush before other output.
 class DiagnosticPrinter {
  public:
@@ -66,7 +66,8 @@ class DiagnosticPrinter {
  private:
   bool warningsAreErrors_;
   Shown shown_;
-  std::string text_;
+  std::string text_;      // the buffer, of its full size from the first line on
+  std::size_t used_ = 0;  // how much of it the lines fill
 };
 
 // How a subcommand reads its map.
