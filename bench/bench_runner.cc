@@ -1,10 +1,10 @@
 // Runs whole programs for the benchmark: wall time of two commands in
-// alternation, the peak resident memory of one, the pages it faulted in,
-// and what a page faulted in anew costs on this machine.
+// alternation, the peak resident memory of one (usage: with the pages it
+// faulted in), and what a page faulted in anew costs on this machine.
 //
 //   bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B
 //   bench_runner rss COMMAND
-//   bench_runner faults COMMAND
+//   bench_runner usage COMMAND      (prints: peak KiB, pages faulted in)
 //   bench_runner page-cost
 //
 // A command is `[stdin=FILE] [rm=FILE]... [status=N] PROGRAM [ARGUMENT]...`,
@@ -204,8 +204,9 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", RunUsage(ParseCommand(argv, 2, argc)).ru_maxrss);
     return 0;
   }
-  if (argc >= 3 && std::strcmp(argv[1], "faults") == 0) {
-    std::printf("%ld\n", RunUsage(ParseCommand(argv, 2, argc)).ru_minflt);
+  if (argc >= 3 && std::strcmp(argv[1], "usage") == 0) {
+    const struct rusage usage = RunUsage(ParseCommand(argv, 2, argc));
+    std::printf("%ld %ld\n", usage.ru_maxrss, usage.ru_minflt);
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "page-cost") == 0) {
@@ -213,5 +214,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   Fail("usage: bench_runner time PAIRS WARMUP COMMAND_A :: COMMAND_B | bench_runner rss COMMAND | "
-       "bench_runner faults COMMAND | bench_runner page-cost");
+       "bench_runner usage COMMAND | bench_runner page-cost");
 }

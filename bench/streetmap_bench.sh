@@ -53,29 +53,19 @@ measure check_chained text "$sm" check chained.txt -i mapinfo.txt
 measure info str "$sm" info map.str
 measure version str "$sm" --version
 
-echo "streetmap bench: peak resident memory"
-rss() { "$bin/bench_runner" rss "$@"; }
-rss_idle=$(rss "$bin/bench_idle")
-rss_build=$(rss rm=built.str "$sm" build streets.txt -i mapinfo.txt -o built.str -a)
-rss_dump=$(rss rm=dumped.txt "$sm" dump map.str -a -o dumped.txt)
-rss_check=$(rss "$sm" check streets.txt -i mapinfo.txt)
-rss_build_chained=$(rss rm=built.str "$sm" build chained.txt -i mapinfo.txt -o built.str -a)
-rss_check_chained=$(rss "$sm" check chained.txt -i mapinfo.txt)
-rss_info=$(rss "$sm" info map.str)
-rss_version=$(rss "$sm" --version)
-
-echo "streetmap bench: pages faulted in, and what one costs"
-faults() { "$bin/bench_runner" faults "$@"; }
-faults_cp=$(faults rm=copy.txt cp streets.txt copy.txt)
-faults_build=$(faults rm=built.str "$sm" build streets.txt -i mapinfo.txt -o built.str -a)
-faults_dump=$(faults rm=dumped.txt "$sm" dump map.str -a -o dumped.txt)
-faults_check=$(faults "$sm" check streets.txt -i mapinfo.txt)
-faults_build_chained=$(faults rm=built.str "$sm" build chained.txt -i mapinfo.txt -o built.str -a)
-faults_check_chained=$(faults "$sm" check chained.txt -i mapinfo.txt)
-faults_info=$(faults "$sm" info map.str)
-faults_version=$(faults "$sm" --version)
+echo "streetmap bench: peak resident memory and pages faulted in"
+usage() { "$bin/bench_runner" usage "$@"; }  # prints: peak KiB, pages faulted in
+read -r rss_idle _ < <(usage "$bin/bench_idle")
+read -r rss_build faults_build < <(usage rm=built.str "$sm" build streets.txt -i mapinfo.txt -o built.str -a)
+read -r rss_dump faults_dump < <(usage rm=dumped.txt "$sm" dump map.str -a -o dumped.txt)
+read -r rss_check faults_check < <(usage "$sm" check streets.txt -i mapinfo.txt)
+read -r rss_build_chained faults_build_chained < <(usage rm=built.str "$sm" build chained.txt -i mapinfo.txt -o built.str -a)
+read -r rss_check_chained faults_check_chained < <(usage "$sm" check chained.txt -i mapinfo.txt)
+read -r rss_info faults_info < <(usage "$sm" info map.str)
+read -r rss_version faults_version < <(usage "$sm" --version)
+read -r _ faults_cp < <(usage rm=copy.txt cp streets.txt copy.txt)
 printf 'streets.txt\nmapinfo.txt\nmap2.str\ny' >answers.txt
-faults_mapgen=$(faults stdin=answers.txt rm=map2.str "$bin/mapgen")
+read -r _ faults_mapgen < <(usage stdin=answers.txt rm=map2.str "$bin/mapgen")
 page_us=$("$bin/bench_runner" page-cost)
 
 row() {  # name, label, target ratio, rss, pages faulted in
